@@ -1,0 +1,27 @@
+#include "config/messages.h"
+
+#include <iostream>
+
+namespace orvane {
+
+namespace {
+
+std::function<void(const Message&)>& handler() {
+    // Until a window system is there, messages go to the error stream.
+    static std::function<void(const Message&)> current = [](const Message& message) {
+        std::cerr << message.title << ": " << message.text << message.filebytes << '\n';
+    };
+    return current;
+}
+
+}  // namespace
+
+void setmessagehandler(std::function<void(const Message&)> newhandler) {
+    handler() = std::move(newhandler);
+}
+
+void showmessage(const Message& message) {
+    if (handler()) handler()(message);
+}
+
+}  // namespace orvane

@@ -1,0 +1,98 @@
+#include "config/passwd.h"
+
+#include "config/authz.h"
+#include "config/installation.h"
+#include "config/messages.h"
+#include "config/text.h"
+
+namespace orvane {
+
+namespace {
+
+bool isuserline(const std::string& line, const std::string& name) {
+    return line.size() > name.size() && beginswith(line, name) && line[name.size()] == ' ';
+}
+
+// Only what svnserve reads back as the same name and password may reach the file: a line
+// break or "=" would forge further lines or cut the password.
+bool isacceptedname(const std::string& name) {
+    for (char c : name)
+        if (!(isasciiletter(c) || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+bool isacceptedpassword(const std::string& password) {
+    return password.find_first_of("\r\n=") == std::string::npos;
+}
+
+bool refuse(const char* text) {
+    showmessage({text, "", Icon::None});
+    return false;
+}
+
+bool fileerror() {
+    showmessage({"发生错误:", "错误", Icon::None});
+    return false;
+}
+
+}  // namespace
+
+std::string getpassword(const std::string& name) {
+    std::vector<std::string> lines;
+    try {
+        lines = readlines(PasswdPath);
+    } catch (const FileError&) {
+        return {};
+    }
+    std::string password;
+    for (const auto& line : lines) {
+        if (!isuserline(line, name)) continue;
+        const auto pieces = splitat(line, "=");
+        password = pieces.size() > 1 ? trimmed(pieces[1]) : std::string();
+    }
+    return password;
+}
+
+bool saveuser(const std::string& rawname, const std::string& rawpassword, const std::string& deleteflag) {
+    const std::string name = trimmed(rawname);
+    const std::string password = trimmed(rawpassword);
+    const bool deleting = !deleteflag.empty();
+
+    if (name.empty()) return refuse("用户名不能为空!");
+    if (password.empty()) return refuse("密码不能为空!");
+    if (!isacceptedname(name)) return refuse("用户名只能使用英文字母、数字或下划线!");
+    if (!isacceptedpassword(password)) return refuse("密码不能包含换行符或“=”!");
+
+    std::vector<std::string> lines;
+    try {
+        lines = readlines(PasswdPath);
+    } catch (const FileError&) {
+        return fileerror();
+    }
+
+    const std::string userline = name + " = " + password + "\r\n";
+    std::string output;
+    bool found = false;
+    for (const auto& line : lines) {
+        if (isuserline(line, name)) {
+            if (!deleting) {
+                output += userline;
+                found = true;
+            }
+        } else if (!isblank(line)) {
+            output += line + "\r\n";
+        }
+    }
+    if (!deleting && !found) output += userline;
+
+    try {
+        rewrite(PasswdPath, output);
+    } catch (const FileError&) {
+        return fileerror();
+    }
+    // The rules go only once the user is gone, so a failed deletion changes neither file.
+    if (deleting) dropuserrules(name);
+    return true;
+}
+
+}  // namespace orvane

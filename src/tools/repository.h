@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace orvane {
+
+// readnode refills the repository tree; it returns false when the access file could not be read.
+bool createitem(const std::string& name, const std::function<bool()>& readnode);
+void deleteitem(const std::string& name, const std::function<bool()>& readnode);
+
+}  // namespace orvane

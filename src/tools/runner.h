@@ -1,0 +1,24 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// One tool command line in both of its forms.
+struct Command {
+    std::string windowstext;        // the exact Windows command line
+    std::vector<std::string> argv;  // the POSIX stand-in, run without a shell
+};
+
+// The command could not be started at all; no exit code can be mistaken for it.
+struct StartFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs the command with no window and nothing of its output shown, waits for it and gives
+// its exit code. Throws StartFailure.
+int runhidden(const Command& command);
+
+}  // namespace orvane

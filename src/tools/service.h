@@ -1,0 +1,8 @@
+#pragma once
+
+namespace orvane {
+
+void installservice();
+void unservice();
+
+}  // namespace orvane

@@ -1,0 +1,7 @@
+#include "ui/messagebox.h"
+
+namespace orvane {
+
+void installmessagebox() {}
+
+}  // namespace orvane

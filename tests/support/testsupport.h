@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/messages.h"
+
+namespace orvane::test {
+
+// A fresh installation folder (conf/, backupsys/svnroot/) with AppPath and the two file paths
+// pointing into it; removed again with everything in it.
+class TempInstallation {
+public:
+    TempInstallation();
+    ~TempInstallation();
+    TempInstallation(const TempInstallation&) = delete;
+    TempInstallation& operator=(const TempInstallation&) = delete;
+
+    const std::string& root() const { return root_; }
+    std::string path(const std::string& relative) const;  // relative with slashes
+    void write(const std::string& relative, const std::string& bytes) const;
+    std::string read(const std::string& relative) const;
+
+private:
+    std::string root_;
+};
+
+std::string readbytes(const std::string& path);
+void writebytes(const std::string& path, const std::string& bytes);
+bool exists(const std::string& path);
+std::string fixture(const std::string& name);  // bytes of tests/fixtures/<name>
+
+// Records every message the core shows while it lives.
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    std::vector<Message> messages;
+    std::vector<std::string> texts() const;
+};
+
+}  // namespace orvane::test
