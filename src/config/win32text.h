@@ -1,0 +1,45 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Text conversions at the edge of the Win32 API, shared by the Windows bindings.
+namespace orvane::detail {
+
+// Our texts and paths are bytes in the ANSI code page; the wide API wants UTF-16. Bytes that
+// are no text in that code page give an empty result and ERROR_NO_UNICODE_TRANSLATION, so a
+// mangled path can never name another file.
+inline bool fromacp(const std::string& bytes, std::wstring& wide) {
+    wide.clear();
+    if (bytes.empty()) return true;
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (length <= 0) return false;
+    wide.resize(static_cast<std::size_t>(length));
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length) == length;
+}
+
+// The system's description of an error code, in UTF-8 like every other text the program shows,
+// followed by the code itself: "The system cannot find the file specified. (error 2)".
+inline std::string systemerror(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string description;
+    if (length > 0) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        if (size > 0) {
+            description.resize(static_cast<std::size_t>(size));
+            WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), description.data(), size, nullptr, nullptr);
+        }
+    }
+    if (text) LocalFree(text);
+    while (!description.empty() && (description.back() == '\n' || description.back() == '\r' || description.back() == ' '))
+        description.pop_back();
+    if (description.empty()) description = "Unknown error";
+    return description + " (error " + std::to_string(error) + ")";
+}
+
+}  // namespace orvane::detail
