@@ -17,7 +17,9 @@ void (*replacehook)(const char* step) = nullptr;
 
 namespace {
 
-[[noreturn]] void fail(DWORD error) { throw FileError(systemerror(error)); }
+[[noreturn]] void fail(DWORD error) {
+    throw FileError(systemerror(error));
+}
 
 std::wstring widepath(const std::string& path) {
     std::wstring wide;
@@ -53,14 +55,16 @@ private:
 // stays a link. A link whose target is missing cannot be resolved and is a failure.
 std::wstring resolvelinks(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
-    Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) fail(GetLastError());
     std::wstring target(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(file.get(), target.data(), static_cast<DWORD>(target.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length =
+            GetFinalPathNameByHandleW(file.get(), target.data(), static_cast<DWORD>(target.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) fail(GetLastError());
         if (length < target.size()) {
             target.resize(length);
@@ -74,10 +78,10 @@ std::wstring resolvelinks(const std::wstring& path) {
 Handle createsibling(const std::wstring& target, std::wstring& temporary) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) +
-                    L".tmp";
-        Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+        temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(++counter) + L".tmp";
+        Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.valid()) return Handle(file.release());
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) fail(error);
@@ -88,7 +92,8 @@ Handle createsibling(const std::wstring& target, std::wstring& temporary) {
 void writeall(HANDLE file, const std::string& content) {
     std::size_t done = 0;
     while (done < content.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
         DWORD wrote = 0;
         if (!WriteFile(file, content.data() + done, chunk, &wrote, nullptr)) fail(GetLastError());
         done += wrote;
@@ -103,6 +108,11 @@ void step(const char* name) {
 
 void replacecontent(const std::string& path, const std::string& content) {
     const std::wstring target = resolvelinks(widepath(path));
+    // A read-only file is not to be replaced; Windows refuses the move over it anyway, but only
+    // after the whole new content has been written.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        fail(ERROR_ACCESS_DENIED);
 
     std::wstring temporary;
     Handle file = createsibling(target, temporary);
@@ -121,7 +131,8 @@ void replacecontent(const std::string& path, const std::string& content) {
         DeleteFileW(temporary.c_str());
         throw;
     }
-    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         DeleteFileW(temporary.c_str());
         fail(error);

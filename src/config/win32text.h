@@ -14,10 +14,12 @@ inline bool fromacp(const std::string& bytes, std::wstring& wide) {
     wide.clear();
     if (bytes.empty()) return true;
     const int size = static_cast<int>(bytes.size());
-    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     if (length <= 0) return false;
     wide.resize(static_cast<std::size_t>(length));
-    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length) == length;
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(),
+                               length) == length;
 }
 
 // The system's description of an error code, in UTF-8 like every other text the program shows,
@@ -25,18 +27,21 @@ inline bool fromacp(const std::string& bytes, std::wstring& wide) {
 inline std::string systemerror(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string description;
     if (length > 0) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                             nullptr, nullptr);
         if (size > 0) {
             description.resize(static_cast<std::size_t>(size));
-            WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), description.data(), size, nullptr, nullptr);
+            WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), description.data(),
+                                size, nullptr, nullptr);
         }
     }
     if (text) LocalFree(text);
-    while (!description.empty() && (description.back() == '\n' || description.back() == '\r' || description.back() == ' '))
+    while (!description.empty() &&
+           (description.back() == '\n' || description.back() == '\r' || description.back() == ' '))
         description.pop_back();
     if (description.empty()) description = "Unknown error";
     return description + " (error " + std::to_string(error) + ")";

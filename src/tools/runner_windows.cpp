@@ -9,7 +9,9 @@ namespace orvane {
 
 namespace {
 
-[[noreturn]] void startfailure(DWORD error) { throw StartFailure(detail::systemerror(error)); }
+[[noreturn]] void startfailure(DWORD error) {
+    throw StartFailure(detail::systemerror(error));
+}
 
 }  // namespace
 
@@ -25,8 +27,8 @@ int runhidden(const Command& command) {
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process{};
     // No handles are inherited: the child gets no console of ours and no open files.
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &process))
         startfailure(GetLastError());
     CloseHandle(process.hThread);
 

@@ -5,9 +5,17 @@
 // Windows runs the service lines as they are: sc and net talk to the service control manager.
 namespace orvane {
 
-int createservice() { return runhidden(createserviceline()); }
-int startservice() { return runhidden(startserviceline()); }
-int stopservice() { return runhidden(stopserviceline()); }
-int deleteservice() { return runhidden(deleteserviceline()); }
+int createservice() {
+    return runhidden(createserviceline());
+}
+int startservice() {
+    return runhidden(startserviceline());
+}
+int stopservice() {
+    return runhidden(stopserviceline());
+}
+int deleteservice() {
+    return runhidden(deleteserviceline());
+}
 
 }  // namespace orvane
