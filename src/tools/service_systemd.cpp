@@ -59,8 +59,14 @@ bool writeunit(const std::string& path, const std::string& text) {
 int createservice() {
     // Like a service registration, an existing unit is not overwritten.
     if (unitexists() || !writeunit(unitfile(), systemd::unittext(asroot()))) return 1;
-    systemctl({"daemon-reload"});
-    return systemctl({"enable", systemd::UnitName});
+    try {
+        systemctl({"daemon-reload"});
+        return systemctl({"enable", systemd::UnitName});
+    } catch (const StartFailure&) {
+        // Without systemctl nothing is registered, so nothing may be left behind either.
+        unlink(unitfile().c_str());
+        throw;
+    }
 }
 
 int startservice() {
