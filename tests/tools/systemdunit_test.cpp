@@ -8,6 +8,7 @@
 #include "config/installation.h"
 #include "support/testsupport.h"
 #include "tools/doubles.h"
+#include "tools/runner.h"
 #include "tools/systemdunit.h"
 
 namespace orvane {
@@ -102,6 +103,22 @@ TEST(SystemdUnit, RelativeAppPathBecomesAbsolute) {
     EXPECT_NE(text.find("--root \"" + installation.root() + "/here/backupsys/svnroot\"\n"),
               std::string::npos)
         << text;
+}
+
+TEST(SystemdUnit, SystemdAcceptsTheUnitWhateverTheFolderHolds) {
+    test::TempInstallation installation;
+    const Command analyze{"", {"systemd-analyze", "--version"}};
+    try {
+        if (runhidden(analyze) != 0) GTEST_SKIP() << "systemd-analyze does not run here";
+    } catch (const StartFailure&) {
+        GTEST_SKIP() << "no systemd-analyze here";
+    }
+    AppPath = installation.path("odd \"name\" a\\b 100% $HOME %h\nnext");
+    std::filesystem::create_directories(installation.path("units"));
+    const std::string unit = installation.path("units/orvane_n.service");
+    test::writebytes(unit, systemd::unittext(true));
+    EXPECT_EQ(runhidden({"", {"systemd-analyze", "verify", "--man=no", unit}}), 0)
+        << test::readbytes(unit);
 }
 
 }  // namespace
