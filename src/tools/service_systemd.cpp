@@ -35,7 +35,7 @@ int systemctl(const std::vector<std::string>& arguments) {
 // Creates the unit file, never replacing one; false when it exists or cannot be written.
 bool writeunit(const std::string& path, const std::string& text) {
     std::error_code ignored;
-    std::filesystem::create_directories(systemd::unitfolder(), ignored);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     std::size_t done = 0;
