@@ -3,20 +3,13 @@
 #include "config/authz.h"
 #include "config/installation.h"
 #include "config/messages.h"
+#include "config/text.h"
 #include "tools/commands.h"
 #include "tools/runner.h"
 
 namespace orvane {
 
 namespace {
-
-// Names go into command lines and paths unquoted, so only ASCII letters pass.
-bool isrepositoryname(const std::string& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    return true;
-}
 
 void notice(const char* text) {
     showmessage({text, "提示", Icon::Information});
@@ -33,8 +26,9 @@ bool succeeds(const Command& command) {
 
 }  // namespace
 
+// Names go into command lines and paths unquoted, so only ASCII letters pass.
 bool createitem(const std::string& name, const std::function<bool()>& readnode) {
-    if (!isrepositoryname(name) || !succeeds(createrepositoryline(name))) {
+    if (!isasciiletters(name) || !succeeds(createrepositoryline(name))) {
         notice("创建库失败！");
         return false;
     }
@@ -55,7 +49,7 @@ bool createitem(const std::string& name, const std::function<bool()>& readnode) 
 }
 
 void deleteitem(const std::string& name, const std::function<bool()>& readnode) {
-    if (!isrepositoryname(name)) {
+    if (!isasciiletters(name)) {
         notice("库移除失败！");
         return;
     }
