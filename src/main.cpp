@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 
 #include "config/installation.h"
 #include "ui/mainwindow.h"
@@ -6,7 +7,10 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    orvane::AppPath = QApplication::applicationDirPath().toLocal8Bit().toStdString();
+    // Qt reports the folder with slashes everywhere; the tools' command lines want Windows'
+    // backslashes there.
+    orvane::AppPath =
+        QDir::toNativeSeparators(QApplication::applicationDirPath()).toLocal8Bit().toStdString();
     orvane::installmessagebox();
     orvane::Main window;
     window.show();
