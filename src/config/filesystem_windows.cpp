@@ -93,7 +93,7 @@ void writeall(HANDLE file, const std::string& content) {
     std::size_t done = 0;
     while (done < content.size()) {
         const DWORD chunk =
-            static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
+            static_cast<DWORD>((std::min<std::size_t>)(content.size() - done, 1u << 30));
         DWORD wrote = 0;
         if (!WriteFile(file, content.data() + done, chunk, &wrote, nullptr)) fail(GetLastError());
         done += wrote;

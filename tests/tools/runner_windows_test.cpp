@@ -85,7 +85,7 @@ TEST(RunHidden, LeavesNoHandleOpen) {
         std::uintptr_t top = 0;
         for (HANDLE event : batch) {
             EXPECT_NE(event, nullptr);
-            top = std::max(top, reinterpret_cast<std::uintptr_t>(event));
+            top = (std::max)(top, reinterpret_cast<std::uintptr_t>(event));
             CloseHandle(event);
         }
         return top;
