@@ -53,6 +53,7 @@ TEST_F(ChineseCodePage, SaveUserKeepsChineseLinesByteForByte) {
     expected.replace(expected.find("alice = secret"), 14, "alice = changed");
     EXPECT_EQ(installation.read("conf/passwd"), expected + "bob = pw1\r\n\r\n");
     EXPECT_EQ(listusers(), (std::vector<std::string>{"alice", "bob"}));
+    EXPECT_EQ(getpassword("alice"), "changed");
     EXPECT_TRUE(recorder.messages.empty());
 }
 
