@@ -1,14 +1,14 @@
 #include <QApplication>
+#include <QDir>
 
 #include "config/installation.h"
-#include "ui/mainwindow.h"
 #include "ui/messagebox.h"
+#include "ui/program.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    orvane::AppPath = QApplication::applicationDirPath().toLocal8Bit().toStdString();
+    orvane::AppPath =
+        QDir::toNativeSeparators(QApplication::applicationDirPath()).toLocal8Bit().toStdString();
     orvane::installmessagebox();
-    orvane::Main window;
-    window.show();
-    return app.exec();
+    return orvane::runprogram();
 }
