@@ -160,7 +160,7 @@ void Main::discard(QPointer<QWidget>& slot) {
 }
 
 void Main::endwhendone() {
-    if (!closed_ || isVisible()) return;
+    if (!closed_) return;
     for (const QPointer<QWidget>* dialog : {&itemadd_, &itemconfig_, &userconfig_})
         if (*dialog && (*dialog)->isVisible()) return;
     emit ended();
@@ -179,7 +179,11 @@ void Main::openitemconfig() {
     dialog->show();
 }
 
-void Main::deleteitem() {}
+void Main::deleteitem() {
+    std::string name;
+    if (!selection(TreeView1, NoItemSelected, name)) return;
+    if (!confirm(this, "确认要删除此库吗？移除后将无法恢复!!", "删除确认")) return;
+}
 
 void Main::installservice() {}
 
