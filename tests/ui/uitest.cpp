@@ -1,6 +1,7 @@
 #include "uitest.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace orvane::uitest {
@@ -69,6 +70,15 @@ void flushdeletes() {
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
+}
+
+void type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 }  // namespace orvane::uitest

@@ -42,4 +42,7 @@ void flushdeletes();
 
 QString utf8(const char* text);
 
+// Types each character as a key press with that text, any character, not only ASCII.
+void type(QWidget* widget, const QString& text);
+
 }  // namespace orvane::uitest
