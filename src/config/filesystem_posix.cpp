@@ -69,7 +69,7 @@ void replacecontent(const std::string& path, const std::string& content) {
     if (!existed && errno != ENOENT) fail(errno);
 
     std::string temporary = target + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) fail(errno);
 
     // Steps: write and sync the sibling, give it the old file's mode and owner, rename it

@@ -1,0 +1,72 @@
+#include "tools/repository.h"
+
+#include "config/authz.h"
+#include "config/installation.h"
+#include "config/messages.h"
+#include "config/text.h"
+#include "tools/commands.h"
+#include "tools/runner.h"
+
+namespace orvane {
+
+namespace {
+
+void notice(const char* text) {
+    showmessage({text, "提示", Icon::Information});
+}
+
+// A command that cannot be started counts as failed.
+bool succeeds(const Command& command) {
+    try {
+        return runhidden(command) == 0;
+    } catch (const StartFailure&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// Names go into command lines and paths unquoted, so only ASCII letters pass.
+bool createitem(const std::string& name, const std::function<bool()>& readnode) {
+    if (!isasciiletters(name) || !succeeds(createrepositoryline(name))) {
+        notice("创建库失败！");
+        return false;
+    }
+    // svnadmin's own settings allow anonymous reading, and a repository without its header is
+    // invisible: either failure undoes the creation. The template goes first so that a failed
+    // copy leaves the access file untouched.
+    try {
+        copytemplate(name);
+        append(AuthzPath, "[" + name + ":/]");
+    } catch (const FileError&) {
+        succeeds(removerepositoryline(name));
+        notice("创建库失败！");
+        return false;
+    }
+    notice("创建库成功！");
+    readnode();
+    return true;
+}
+
+void deleteitem(const std::string& name, const std::function<bool()>& readnode) {
+    if (!isasciiletters(name)) {
+        notice("库移除失败！");
+        return;
+    }
+    int code;
+    try {
+        code = runhidden(removerepositoryline(name));
+    } catch (const StartFailure&) {
+        return;
+    }
+    if (code != 0) {
+        notice("库移除失败！");
+        return;
+    }
+    // The folder is gone; the section goes too, and a failure there changes nothing for the user.
+    dropitemsection(name);
+    if (!readnode()) return;
+    notice("库已经被移除！");
+}
+
+}  // namespace orvane

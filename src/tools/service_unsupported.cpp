@@ -1,0 +1,20 @@
+#include "tools/servicecontrol.h"
+
+// No service manager this program knows: every operation fails the way a refused
+// registration does, so the handlers show nothing.
+namespace orvane {
+
+int createservice() {
+    return 1;
+}
+int startservice() {
+    return 1;
+}
+int stopservice() {
+    return 1;
+}
+int deleteservice() {
+    return 1;
+}
+
+}  // namespace orvane

@@ -1,0 +1,12 @@
+#pragma once
+
+// The platform's half of the service handlers, one source file per platform. Each operation
+// gives an exit code (0 = done) or throws StartFailure when its tool cannot be started.
+namespace orvane {
+
+int createservice();  // registers the server to start with the system; fails if it exists
+int startservice();
+int stopservice();
+int deleteservice();  // fails when there is no such service
+
+}  // namespace orvane

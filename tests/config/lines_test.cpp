@@ -1,0 +1,142 @@
+// Line reading, rewrite, append and the template copy, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include "config/installation.h"
+
+#include "support/testsupport.h"
+
+namespace orvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(Readlines, SplitsAtCrAndCrLfOnly) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"CR alone", "a\rb\r", {"a", "b"}},
+        {"lone LF stays inside", "a\nb\nc\r\n", {"a\nb\nc"}},
+        {"LF only file is one line", "a\nb\n", {"a\nb\n"}},
+        {"last line without end", "a\r\nlast", {"a", "last"}},
+        {"empty lines kept", "\r\n\r\r\n", {"", "", ""}},
+        {"LF CR is LF in a line, then the end", "a\n\rb", {"a\n", "b"}},
+        {"CR CR LF", "a\r\r\n", {"a", ""}},
+        {"spaces and tabs kept", "  x \t\r\n", {"  x \t"}},
+        {"NUL and high bytes",
+         std::string("\0\xe4\xb8\xad\r\n", 6),
+         {std::string("\0\xe4\xb8\xad", 4)}},
+    };
+    test::TempInstallation installation;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        installation.write("conf/file", c.bytes);
+        EXPECT_EQ(readlines(installation.path("conf/file")), c.lines);
+    }
+}
+
+TEST(Readlines, MissingFileOrFolderThrows) {
+    test::TempInstallation installation;
+    EXPECT_THROW(readlines(installation.path("conf/missing")), FileError);
+    EXPECT_THROW(readlines(installation.path("nofolder/file")), FileError);
+    EXPECT_THROW(readlines(installation.path("conf")), FileError);  // a folder is no file
+}
+
+TEST(Rewrite, WritesTextAndOneLineEnd) {
+    const struct {
+        const char* what;
+        std::string old, text, result;
+    } cases[] = {
+        {"replaces content", "old\r\nlonger old content\r\n", "a\r\n", "a\r\n\r\n"},
+        {"empty text gives one line end", "x", "", "\r\n"},
+        {"bytes untouched", "", std::string("\n\0\xff\r", 4), std::string("\n\0\xff\r\r\n", 6)},
+    };
+    test::TempInstallation installation;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        installation.write("conf/file", c.old);
+        rewrite(installation.path("conf/file"), c.text);
+        EXPECT_EQ(installation.read("conf/file"), c.result);
+    }
+}
+
+TEST(Rewrite, CreatesMissingFileButNotMissingFolder) {
+    test::TempInstallation installation;
+    rewrite(installation.path("conf/new"), "x\r\n");
+    EXPECT_EQ(installation.read("conf/new"), "x\r\n\r\n");
+    EXPECT_THROW(rewrite(installation.path("nofolder/new"), "x"), FileError);
+    EXPECT_FALSE(test::exists(installation.path("nofolder")));
+}
+
+TEST(Append, PutsTextOnALineOfItsOwn) {
+    const struct {
+        const char* what;
+        std::string old, text, result;
+    } cases[] = {
+        {"after CR LF", "a\r\n", "[b:/]", "a\r\n[b:/]\r\n"},
+        {"after a rebuild's empty line", "a\r\n\r\n", "[b:/]", "a\r\n\r\n[b:/]\r\n"},
+        {"after CR alone", "a\r", "b", "a\rb\r\n"},
+        {"last line without end is ended first", "a", "b", "a\r\nb\r\n"},
+        {"last line ending in lone LF is ended first", "a\n", "b", "a\n\r\nb\r\n"},
+        {"empty file", "", "b", "b\r\n"},
+        {"several lines", "a\r\n", "b\r\nc = r\r\n", "a\r\nb\r\nc = r\r\n\r\n"},
+    };
+    test::TempInstallation installation;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        installation.write("conf/file", c.old);
+        append(installation.path("conf/file"), c.text);
+        EXPECT_EQ(installation.read("conf/file"), c.result);
+    }
+}
+
+TEST(Append, CreatesMissingFileButNotMissingFolder) {
+    test::TempInstallation installation;
+    append(installation.path("conf/new"), "[a:/]");
+    EXPECT_EQ(installation.read("conf/new"), "[a:/]\r\n");
+    EXPECT_THROW(append(installation.path("nofolder/new"), "x"), FileError);
+}
+
+TEST(Copytemplate, EveryLineEndedByCrLf) {
+    const struct {
+        const char* what;
+        std::string templ, copy;
+    } cases[] = {
+        {"CR LF kept", "[general]\r\nanon-access = none\r\n",
+         "[general]\r\nanon-access = none\r\n"},
+        {"blank lines survive", "a\r\n\r\n   \r\nb\r\n", "a\r\n\r\n   \r\nb\r\n"},
+        {"CR alone becomes CR LF", "a\rb\r", "a\r\nb\r\n"},
+        {"last line gains a line end", "a\r\nb", "a\r\nb\r\n"},
+        {"lone LF stays in its line", "a\nb", "a\nb\r\n"},
+        {"empty template, empty copy", "", ""},
+    };
+    test::TempInstallation installation;
+    std::filesystem::create_directories(installation.path("backupsys/svnroot/repo/conf"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        installation.write("conf/svnserve.conf", c.templ);
+        installation.write("backupsys/svnroot/repo/conf/svnserve.conf", "made by svnadmin\n");
+        copytemplate("repo");
+        EXPECT_EQ(installation.read("backupsys/svnroot/repo/conf/svnserve.conf"), c.copy);
+        EXPECT_EQ(installation.read("conf/svnserve.conf"), c.templ);
+    }
+}
+
+TEST(Copytemplate, FailsWithoutTemplateOrTarget) {
+    test::TempInstallation installation;
+    std::filesystem::create_directories(installation.path("backupsys/svnroot/repo/conf"));
+    installation.write("backupsys/svnroot/repo/conf/svnserve.conf", "made by svnadmin\n");
+    EXPECT_THROW(copytemplate("repo"), FileError);
+    EXPECT_EQ(installation.read("backupsys/svnroot/repo/conf/svnserve.conf"), "made by svnadmin\n");
+
+    installation.write("conf/svnserve.conf", "[general]\r\n");
+    EXPECT_THROW(copytemplate("norepo"), FileError);
+    EXPECT_FALSE(test::exists(installation.path("backupsys/svnroot/norepo")));
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,302 @@
+// Creating and removing repositories with Debian's real svnadmin and rm.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/installation.h"
+#include "config/messages.h"
+#include "support/testsupport.h"
+#include "tools/doubles.h"
+#include "tools/repository.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string existing = "[old:/]\r\nalice = rw\r\n";
+const std::string goodtemplate = "[general]\r\nanon-access = none\r\n";
+
+// Messages and refreshes in the order they happen.
+class Events {
+public:
+    Events() {
+        setmessagehandler([this](const Message& message) {
+            EXPECT_EQ(message.title, "提示");
+            EXPECT_EQ(message.icon, Icon::Information);
+            happened.push_back("message " + message.text);
+        });
+    }
+    ~Events() { setmessagehandler(nullptr); }
+    std::function<bool()> readnode(bool result = true) {
+        return [this, result] {
+            happened.push_back("readnode");
+            return result;
+        };
+    }
+    std::vector<std::string> happened;
+};
+
+using Happened = std::vector<std::string>;
+
+struct Installation : test::TempInstallation {
+    Installation() {
+        write("conf/authz", existing);
+        write("conf/svnserve.conf", goodtemplate);
+    }
+    std::string repository(const std::string& name) const {
+        return path("backupsys/svnroot/" + name);
+    }
+    bool isrepository(const std::string& name) const {
+        return test::exists(repository(name) + "/format") && test::exists(repository(name) + "/db");
+    }
+};
+
+struct TemplateCase {
+    const char* what;
+    std::string bytes, copied;
+};
+
+TEST(CreateItem, MakesTheRepositoryAppendsOneHeaderAndCopiesTheTemplate) {
+    const std::vector<TemplateCase> cases = {
+        {"ends with CR LF", goodtemplate, goodtemplate},
+        {"blank lines kept", "[general]\r\n\r\n   \r\n\r\nrealm = R\r\n",
+         "[general]\r\n\r\n   \r\n\r\nrealm = R\r\n"},
+        {"last line without line end", "[general]\r\nrealm = R", "[general]\r\nrealm = R\r\n"},
+        {"lone CR and lone LF", "a\rb\nc\r\n", "a\r\nb\nc\r\n"},
+        {"empty", "", ""},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        Installation installation;
+        installation.write("conf/svnserve.conf", each.bytes);
+        Events events;
+        EXPECT_TRUE(createitem("demo", events.readnode()));
+        EXPECT_TRUE(installation.isrepository("demo"));
+        EXPECT_EQ(installation.read("conf/authz"), existing + "[demo:/]\r\n");
+        EXPECT_EQ(installation.read("backupsys/svnroot/demo/conf/svnserve.conf"), each.copied);
+        EXPECT_EQ(events.happened, (Happened{"message 创建库成功！", "readnode"}));
+    }
+}
+
+TEST(CreateItem, HeaderGetsALineOfItsOwn) {
+    Installation installation;
+    installation.write("conf/authz", "[old:/]\r\nalice = rw");
+    Events events;
+    EXPECT_TRUE(createitem("demo", events.readnode()));
+    EXPECT_EQ(installation.read("conf/authz"), "[old:/]\r\nalice = rw\r\n[demo:/]\r\n");
+}
+
+TEST(CreateItem, ExistingFolderMakesSvnadminFailAndStaysAsItWas) {
+    Installation installation;
+    fs::create_directories(installation.repository("demo"));
+    installation.write("backupsys/svnroot/demo/notes.txt", "mine\r\n");
+    Events events;
+    EXPECT_FALSE(createitem("demo", events.readnode()));
+    EXPECT_EQ(events.happened, (Happened{"message 创建库失败！"}));
+    EXPECT_EQ(installation.read("conf/authz"), existing);
+    EXPECT_EQ(installation.read("backupsys/svnroot/demo/notes.txt"), "mine\r\n");
+    EXPECT_FALSE(installation.isrepository("demo"));
+}
+
+TEST(CreateItem, UnreadableTemplateUndoesTheCreation) {
+    const std::vector<std::pair<const char*, void (*)(const Installation&)>> cases = {
+        {"a folder in its place",
+         [](const Installation& i) {
+             fs::remove(i.path("conf/svnserve.conf"));
+             fs::create_directory(i.path("conf/svnserve.conf"));
+         }},
+        {"missing", [](const Installation& i) { fs::remove(i.path("conf/svnserve.conf")); }},
+    };
+    for (const auto& [what, spoil] : cases) {
+        SCOPED_TRACE(what);
+        Installation installation;
+        spoil(installation);
+        Events events;
+        EXPECT_FALSE(createitem("demo", events.readnode()));
+        EXPECT_EQ(events.happened, (Happened{"message 创建库失败！"}));
+        EXPECT_FALSE(test::exists(installation.repository("demo")));
+        EXPECT_EQ(installation.read("conf/authz"), existing);
+    }
+}
+
+TEST(CreateItem, AccessFileThatCannotBeWrittenUndoesTheCreation) {
+    Installation installation;
+    // A folder where the access file should be: it can be neither read nor replaced.
+    fs::create_directory(installation.path("conf/authzfolder"));
+    AuthzPath = installation.path("conf/authzfolder");
+    Events events;
+    EXPECT_FALSE(createitem("demo", events.readnode()));
+    EXPECT_EQ(events.happened, (Happened{"message 创建库失败！"}));
+    EXPECT_FALSE(test::exists(installation.repository("demo")));
+    EXPECT_TRUE(fs::is_directory(AuthzPath));
+}
+
+// A logging stand-in for svnadmin below AppPath and for rm on PATH shows whether any ran.
+struct LoggedTools : Installation {
+    LoggedTools() : searchpath("PATH", path("fakebin") + ":/usr/bin:/bin") {
+        fs::create_directories(path("backupsys/svn/bin"));
+        fs::create_directories(path("fakebin"));
+        test::writescript(path("backupsys/svn/bin/svnadmin"),
+                          "echo \"svnadmin $*\" >> '" + log() + "'\n");
+        test::writescript(path("fakebin/rm"), "echo \"rm $*\" >> '" + log() + "'\n");
+    }
+    std::string log() const { return path("tools.log"); }
+    test::ScopedEnvironment searchpath;
+};
+
+const std::vector<std::string> refusednames = {
+    "a/b", "..", ".", "a\"b", "", "caf\xc3\xa9", "\xc3\x84", "a b", "a1", "a\\b", "-rf", "a\r\n"};
+
+TEST(CreateItem, NameOtherThanAsciiLettersRunsNothing) {
+    for (const auto& name : refusednames) {
+        SCOPED_TRACE("[" + name + "]");
+        LoggedTools installation;
+        Events events;
+        EXPECT_FALSE(createitem(name, events.readnode()));
+        EXPECT_EQ(events.happened, (Happened{"message 创建库失败！"}));
+        EXPECT_TRUE(test::loglines(installation.log()).empty());
+        EXPECT_EQ(installation.read("conf/authz"), existing);
+    }
+    // The stand-in is the one that would have run (it makes no folder, so the creation is undone).
+    LoggedTools installation;
+    Events events;
+    createitem("Good", events.readnode());
+    const auto ran = test::loglines(installation.log());
+    ASSERT_FALSE(ran.empty());
+    EXPECT_EQ(ran.front(), "svnadmin create --fs-type fsfs " + installation.repository("Good"));
+}
+
+TEST(DeleteItem, NameOtherThanAsciiLettersRunsNothing) {
+    for (const auto& name : refusednames) {
+        SCOPED_TRACE("[" + name + "]");
+        LoggedTools installation;
+        Events events;
+        deleteitem(name, events.readnode());
+        EXPECT_EQ(events.happened, (Happened{"message 库移除失败！"}));
+        EXPECT_TRUE(test::loglines(installation.log()).empty());
+        EXPECT_EQ(installation.read("conf/authz"), existing);
+        EXPECT_TRUE(fs::is_directory(installation.path("backupsys/svnroot")));
+    }
+    LoggedTools installation;
+    Events events;
+    deleteitem("Good", events.readnode());
+    EXPECT_EQ(test::loglines(installation.log()),
+              (std::vector<std::string>{"rm -rf -- " + installation.repository("Good")}));
+}
+
+TEST(DeleteItem, RemovesFolderAndSectionThenRefreshesThenTells) {
+    Installation installation;
+    {
+        Events setup;
+        ASSERT_TRUE(createitem("demo", setup.readnode()));
+        ASSERT_TRUE(createitem("other", setup.readnode()));
+    }
+    installation.write("conf/authz", existing + "[demo:/]\r\nbob = r\r\n[other:/]\r\nbob = rw\r\n");
+    Events events;
+    deleteitem("demo", events.readnode());
+    EXPECT_EQ(events.happened, (Happened{"readnode", "message 库已经被移除！"}));
+    EXPECT_FALSE(test::exists(installation.repository("demo")));
+    EXPECT_TRUE(installation.isrepository("other"));
+    EXPECT_EQ(installation.read("conf/authz"), existing + "[other:/]\r\nbob = rw\r\n\r\n");
+}
+
+TEST(DeleteItem, RefreshThatFailsEndsSilently) {
+    Installation installation;
+    {
+        Events setup;
+        ASSERT_TRUE(createitem("demo", setup.readnode()));
+    }
+    Events events;
+    deleteitem("demo", events.readnode(false));
+    EXPECT_EQ(events.happened, (Happened{"readnode"}));
+    EXPECT_FALSE(test::exists(installation.repository("demo")));
+}
+
+TEST(DeleteItem, SectionThatCannotBeDroppedStillEndsWithTheMessage) {
+    Installation installation;
+    {
+        Events setup;
+        ASSERT_TRUE(createitem("demo", setup.readnode()));
+    }
+    fs::create_directory(installation.path("conf/authzfolder"));
+    AuthzPath = installation.path("conf/authzfolder");
+    Events events;
+    deleteitem("demo", events.readnode());
+    EXPECT_EQ(events.happened, (Happened{"readnode", "message 库已经被移除！"}));
+    EXPECT_FALSE(test::exists(installation.repository("demo")));
+}
+
+// Makes a file undeletable even for root while it lives.
+class Undeletable {
+public:
+    explicit Undeletable(const std::string& file) : file_(file) {
+        made_ = std::system(("chattr +i '" + file_ + "' 2>/dev/null").c_str()) == 0;
+        if (!made_ && geteuid() != 0) {
+            folder_ = fs::path(file_).parent_path().string();
+            made_ = chmod(folder_.c_str(), 0555) == 0;
+        }
+    }
+    ~Undeletable() {
+        if (!made_) return;
+        if (folder_.empty())
+            std::system(("chattr -i '" + file_ + "'").c_str());
+        else
+            chmod(folder_.c_str(), 0755);
+    }
+    Undeletable(const Undeletable&) = delete;
+    Undeletable& operator=(const Undeletable&) = delete;
+    bool made() const { return made_; }
+
+private:
+    std::string file_, folder_;
+    bool made_ = false;
+};
+
+TEST(DeleteItem, FailingRemovalLeavesFolderAndSection) {
+    Installation installation;
+    {
+        Events setup;
+        ASSERT_TRUE(createitem("demo", setup.readnode()));
+    }
+    const std::string authz = installation.read("conf/authz");
+    Undeletable keep(installation.repository("demo") + "/format");
+    if (!keep.made()) GTEST_SKIP() << "cannot make a file undeletable here";
+    Events events;
+    deleteitem("demo", events.readnode());
+    EXPECT_EQ(events.happened, (Happened{"message 库移除失败！"}));
+    EXPECT_TRUE(test::exists(installation.repository("demo") + "/format"));
+    EXPECT_EQ(installation.read("conf/authz"), authz);
+}
+
+TEST(DeleteItem, RemovalThatCannotStartEndsWithoutAWord) {
+    Installation installation;
+    {
+        Events setup;
+        ASSERT_TRUE(createitem("demo", setup.readnode()));
+    }
+    const std::string authz = installation.read("conf/authz");
+    test::ScopedEnvironment path("PATH", installation.path("conf"));
+    Events events;
+    deleteitem("demo", events.readnode());
+    EXPECT_TRUE(events.happened.empty());
+    EXPECT_TRUE(installation.isrepository("demo"));
+    EXPECT_EQ(installation.read("conf/authz"), authz);
+}
+
+TEST(CreateItem, SvnadminThatCannotStartFails) {
+    Installation installation;
+    test::ScopedEnvironment path("PATH", installation.path("conf"));
+    Events events;
+    EXPECT_FALSE(createitem("demo", events.readnode()));
+    EXPECT_EQ(events.happened, (Happened{"message 创建库失败！"}));
+    EXPECT_EQ(installation.read("conf/authz"), existing);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,143 @@
+// The service handlers against a stand-in for systemctl and a temporary unit folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/installation.h"
+#include "support/testsupport.h"
+#include "tools/doubles.h"
+#include "tools/service.h"
+#include "tools/systemdunit.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// systemctl's stand-in logs each call with whether the unit file exists at that moment. Verbs
+// named in SYSTEMCTL_FAIL end with code 3; those in SYSTEMCTL_SLOW log their start and take a
+// while.
+const char* const systemctldouble = R"sh(
+unit="$ORVANE_SYSTEMD_UNIT_DIR/orvane_n.service"
+state=absent; [ -e "$unit" ] && state=present
+case " $SYSTEMCTL_SLOW " in *" $1 "*) echo "$* begins" >> "$SYSTEMCTL_LOG"; sleep 0.3;; esac
+echo "$* ($state)" >> "$SYSTEMCTL_LOG"
+case " $SYSTEMCTL_FAIL " in *" $1 "*) exit 3;; esac
+exit 0
+)sh";
+
+struct ServiceTest : ::testing::Test {
+    test::TempInstallation installation;
+    test::MessageRecorder recorder;
+    std::string units = installation.path("units");
+    std::string unit = units + "/orvane_n.service";
+    std::string log = installation.path("systemctl.log");
+    test::ScopedEnvironment unitfolder{"ORVANE_SYSTEMD_UNIT_DIR", units};
+    test::ScopedEnvironment program{"ORVANE_SYSTEMCTL", installation.path("systemctl")};
+    test::ScopedEnvironment logfile{"SYSTEMCTL_LOG", log};
+
+    ServiceTest() { test::writescript(installation.path("systemctl"), systemctldouble); }
+    Lines calls() const { return test::loglines(log); }
+    void forget() const { fs::remove(log); }
+};
+
+TEST_F(ServiceTest, InstallWritesTheUnitEnablesAndStarts) {
+    installservice();
+    EXPECT_EQ(recorder.texts(), (Lines{"服务安装成功！"}));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].title, "提示");
+    EXPECT_EQ(recorder.messages[0].icon, Icon::Information);
+    EXPECT_EQ(calls(), (Lines{"daemon-reload (present)", "enable orvane_n.service (present)",
+                              "start orvane_n.service (present)"}));
+    EXPECT_EQ(test::readbytes(unit), systemd::unittext(true));
+}
+
+TEST_F(ServiceTest, InstallingTwiceShowsNothingAndStartsNothingTheSecondTime) {
+    installservice();
+    const std::string first = test::readbytes(unit);
+    forget();
+    AppPath = installation.path("elsewhere");
+    installservice();
+    EXPECT_EQ(recorder.texts(), (Lines{"服务安装成功！"}));
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(test::readbytes(unit), first);
+}
+
+TEST_F(ServiceTest, CreationThatFailsShowsNothingAndStartsNothing) {
+    test::ScopedEnvironment fail("SYSTEMCTL_FAIL", "enable");
+    installservice();
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(calls(), (Lines{"daemon-reload (present)", "enable orvane_n.service (present)"}));
+}
+
+TEST_F(ServiceTest, FailingStartStillShowsSuccess) {
+    test::ScopedEnvironment fail("SYSTEMCTL_FAIL", "start");
+    installservice();
+    EXPECT_EQ(recorder.texts(), (Lines{"服务安装成功！"}));
+    EXPECT_EQ(calls().back(), "start orvane_n.service (present)");
+}
+
+TEST_F(ServiceTest, RemovingWhenAbsentShowsNothing) {
+    test::ScopedEnvironment fail("SYSTEMCTL_FAIL", "stop");
+    unservice();
+    EXPECT_TRUE(recorder.messages.empty());
+    // The stop ran and failed; there was no unit to disable.
+    EXPECT_EQ(calls(), (Lines{"stop orvane_n.service (absent)"}));
+}
+
+TEST_F(ServiceTest, RemovingARunningServiceWaitsForTheStop) {
+    installservice();
+    forget();
+    test::ScopedEnvironment slow("SYSTEMCTL_SLOW", "stop");
+    unservice();
+    EXPECT_EQ(recorder.texts(), (Lines{"服务安装成功！", "卸载完毕！"}));
+    EXPECT_EQ(calls(), (Lines{"stop orvane_n.service begins", "stop orvane_n.service (present)",
+                              "disable orvane_n.service (present)", "daemon-reload (absent)"}));
+    EXPECT_FALSE(test::exists(unit));
+}
+
+TEST_F(ServiceTest, FailingStopDoesNotStopTheRemoval) {
+    installservice();
+    forget();
+    test::ScopedEnvironment fail("SYSTEMCTL_FAIL", "stop");
+    unservice();
+    EXPECT_EQ(recorder.texts(), (Lines{"服务安装成功！", "卸载完毕！"}));
+    EXPECT_FALSE(test::exists(unit));
+}
+
+TEST_F(ServiceTest, FailingDisableShowsNothingAndKeepsTheUnit) {
+    installservice();
+    forget();
+    test::ScopedEnvironment fail("SYSTEMCTL_FAIL", "disable");
+    unservice();
+    EXPECT_EQ(recorder.texts(), (Lines{"服务安装成功！"}));
+    EXPECT_TRUE(test::exists(unit));
+}
+
+TEST_F(ServiceTest, InstallAfterRemovalWorksAgain) {
+    installservice();
+    unservice();
+    installservice();
+    EXPECT_EQ(recorder.texts(), (Lines{"服务安装成功！", "卸载完毕！", "服务安装成功！"}));
+    EXPECT_TRUE(test::exists(unit));
+}
+
+TEST_F(ServiceTest, MissingSystemctlShowsNothingAndLeavesNoUnit) {
+    test::ScopedEnvironment missing("ORVANE_SYSTEMCTL", installation.path("no-such-systemctl"));
+    installservice();
+    EXPECT_FALSE(test::exists(unit));
+    unservice();
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(ServiceTest, UnitFolderIsMadeWhenMissing) {
+    test::ScopedEnvironment deeper("ORVANE_SYSTEMD_UNIT_DIR", units + "/a/b");
+    installservice();
+    EXPECT_TRUE(test::exists(units + "/a/b/orvane_n.service"));
+}
+
+}  // namespace
+}  // namespace orvane
