@@ -9,7 +9,10 @@
 #include "config/installation.h"
 #include "config/listings.h"
 #include "config/passwd.h"
+#include "tools/repository.h"
+#include "tools/service.h"
 #include "ui/aboutpage.h"
+#include "ui/itemadd.h"
 #include "ui/itemconfig.h"
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
@@ -17,6 +20,7 @@
 #include "ui/tabcontrol.h"
 #include "ui/twips.h"
 #include "ui/userconfig.h"
+#include "ui/waitcursor.h"
 #include "ui/windowplace.h"
 
 namespace orvane {
@@ -166,7 +170,12 @@ void Main::endwhendone() {
     emit ended();
 }
 
-void Main::openitemadd() {}
+void Main::openitemadd() {
+    discard(itemadd_);
+    auto* dialog = new ItemAdd([this] { return readnode(); });
+    keep(itemadd_, dialog);
+    dialog->show();
+}
 
 void Main::openitemconfig() {
     std::string name;
@@ -183,11 +192,19 @@ void Main::deleteitem() {
     std::string name;
     if (!selection(TreeView1, NoItemSelected, name)) return;
     if (!confirm(this, "确认要删除此库吗？移除后将无法恢复!!", "删除确认")) return;
+    WaitCursor wait;
+    orvane::deleteitem(name, [this] { return readnode(); });
 }
 
-void Main::installservice() {}
+void Main::installservice() {
+    WaitCursor wait;
+    orvane::installservice();
+}
 
-void Main::unservice() {}
+void Main::unservice() {
+    WaitCursor wait;
+    orvane::unservice();
+}
 
 void Main::openuserconfig(bool edit) {
     std::string name;

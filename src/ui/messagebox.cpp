@@ -10,11 +10,19 @@ namespace orvane {
 namespace {
 
 // While a tool runs the wait cursor is up; a message needs the ordinary pointer.
-struct ArrowCursor {
-    ArrowCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
-    ~ArrowCursor() { QApplication::restoreOverrideCursor(); }
+class ArrowCursor {
+public:
+    ArrowCursor() : pushed_(QApplication::overrideCursor() != nullptr) {
+        if (pushed_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~ArrowCursor() {
+        if (pushed_) QApplication::restoreOverrideCursor();
+    }
     ArrowCursor(const ArrowCursor&) = delete;
     ArrowCursor& operator=(const ArrowCursor&) = delete;
+
+private:
+    bool pushed_;
 };
 
 void showbox(const Message& message) {

@@ -39,8 +39,12 @@ void BoxAnswerer::poll() {
     if (!box || !box->isVisible() || box->property(AnsweredProperty).toBool()) return;
     box->setProperty(AnsweredProperty, true);
     SeenBox what{
-        box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
-        box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton};
+        box->text(),
+        box->windowTitle(),
+        box->icon(),
+        box->standardButtons(),
+        box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton,
+        QApplication::overrideCursor() != nullptr};
     seen.append(what);
     QAbstractButton* press = nullptr;
     if (!answers_.isEmpty()) press = box->button(answers_.takeFirst());

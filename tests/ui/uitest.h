@@ -15,6 +15,7 @@ struct SeenBox {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultbutton;
+    bool cursoroverridden;  // some override cursor (the wait cursor's arrow) was up
 };
 
 // Answers the modal message boxes that come up while it lives, in order, pressing the given
