@@ -2,6 +2,7 @@
 // platform Qt runs on (offscreen for scripts/screenshot). Usage: orvane_screenshots FOLDER
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -68,6 +69,12 @@ int main(int argc, char* argv[]) {
     select(window.findChild<QTreeWidget*>("TreeView1"), 0);
     window.findChild<QPushButton*>("ItemConfigbtn")->click();
     if (QWidget* dialog = toplevel("ItemConfig")) ok = save(dialog, folder, "itemconfig") && ok;
+
+    window.findChild<QPushButton*>("Additembtn")->click();
+    if (QWidget* dialog = toplevel("ItemAdd")) {
+        dialog->findChild<QLineEdit*>("Text1")->setText(QStringLiteral("Wiki"));
+        ok = save(dialog, folder, "itemadd") && ok;
+    }
 
     tabs->setCurrentIndex(1);
     window.findChild<QPushButton*>("adduser")->click();
