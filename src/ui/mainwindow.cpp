@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTreeWidget>
 
 #include "config/installation.h"
 #include "config/listings.h"
@@ -43,8 +42,8 @@ QPushButton* makebutton(QWidget* page, const char* name, const char* caption, in
 }
 
 // The selected node's name, or the warning for the tree when none is selected.
-bool selection(const QTreeWidget* tree, const char* warning, std::string& name) {
-    if (selectedname(tree, name)) return true;
+bool selection(const NameTree* tree, const char* warning, std::string& name) {
+    if (tree->selectedname(name)) return true;
     notice(warning, PleaseNote);
     return false;
 }
@@ -65,7 +64,8 @@ Main::Main() {
     SSTab1->setGeometry(twipsrect(120, 120, 8775, 4815));
 
     auto* items = new QWidget;
-    TreeView1 = makenametree(items, "TreeView1", [this] { openitemconfig(); });
+    TreeView1 =
+        new NameTree(items, "TreeView1", QStringLiteral("fload"), [this] { openitemconfig(); });
     TabControl::place(TreeView1, 120, 480, 7335, 4215);
     auto* installbutton = makebutton(items, "installservice", "安装服务", 2400);
     auto* unbutton = makebutton(items, "unservice", "卸载服务", 2880);
@@ -75,7 +75,8 @@ Main::Main() {
     SSTab1->addTab(items, QString::fromUtf8("SVN项目管理"));
 
     auto* users = new QWidget;
-    TreeView2 = makenametree(users, "TreeView2", [this] { openuserconfig(true); });
+    TreeView2 =
+        new NameTree(users, "TreeView2", QStringLiteral("user"), [this] { openuserconfig(true); });
     TabControl::place(TreeView2, 120, 480, 7335, 4215);
     auto* adduserbutton = makebutton(users, "adduser", "添加用户", 3360);
     auto* edituserbutton = makebutton(users, "editUser", "编辑用户", 3840);
@@ -95,8 +96,6 @@ Main::Main() {
     connect(adduserbutton, &QPushButton::clicked, this, [this] { openuserconfig(false); });
     connect(edituserbutton, &QPushButton::clicked, this, [this] { openuserconfig(true); });
     connect(deluserbutton, &QPushButton::clicked, this, &Main::deleteuser);
-    connect(TreeView1, &QTreeWidget::itemClicked, this,
-            [](QTreeWidgetItem* node) { node->setExpanded(true); });
 
     // The start-up.
     setpaths();
@@ -113,11 +112,11 @@ Main::~Main() {
 }
 
 void Main::fillitems() {
-    fillnametree(TreeView1, listitems(), QStringLiteral("fload"));
+    TreeView1->fill(listitems());
 }
 
 void Main::fillusers() {
-    fillnametree(TreeView2, listusers(), QStringLiteral("user"));
+    TreeView2->fill(listusers());
 }
 
 bool Main::readnode() {

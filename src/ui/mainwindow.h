@@ -5,10 +5,10 @@
 #include <string>
 
 class QGroupBox;
-class QTreeWidget;
 
 namespace orvane {
 
+class NameTree;
 class TabControl;
 
 // The main window; constructing it runs the start-up.
@@ -43,8 +43,8 @@ private:
     void endwhendone();
 
     TabControl* SSTab1;
-    QTreeWidget* TreeView1;
-    QTreeWidget* TreeView2;
+    NameTree* TreeView1;
+    NameTree* TreeView2;
     QGroupBox* about_;
     QPointer<QWidget> itemadd_, itemconfig_, userconfig_;
     bool centred_ = false;

@@ -1,24 +1,68 @@
 #include "ui/nametree.h"
 
+#include <QAbstractListModel>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QTreeWidget>
 
 #include "ui/pictures.h"
 
 namespace orvane {
 
-namespace {
+class NameModel : public QAbstractListModel {
+public:
+    static constexpr int KeyRole = Qt::UserRole;
 
-constexpr int KeyRole = Qt::UserRole;
-constexpr int BytesRole = Qt::UserRole + 1;
+    NameModel(QObject* parent, const QString& picture)
+        : QAbstractListModel(parent), picture_(orvane::picture(picture)) {}
+
+    void fill(std::vector<std::string> names) {
+        beginResetModel();
+        names_ = std::move(names);
+        expanded_.assign(names_.size(), false);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(names_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || static_cast<std::size_t>(index.row()) >= names_.size()) return {};
+        switch (role) {
+            case Qt::DisplayRole:
+                return text(index.row());
+            case Qt::DecorationRole:
+                return picture_;
+            case KeyRole:
+                return text(index.row()) + QString::number(index.row() + 1);
+            default:
+                return {};
+        }
+    }
+
+    const std::string& name(int row) const { return names_[static_cast<std::size_t>(row)]; }
+    // Decoded when asked for: the view asks only for the nodes it shows.
+    QString text(int row) const {
+        const std::string& bytes = name(row);
+        return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    void markexpanded(int row) { expanded_[static_cast<std::size_t>(row)] = true; }
+    bool expanded(int row) const { return expanded_[static_cast<std::size_t>(row)]; }
+
+private:
+    QIcon picture_;
+    std::vector<std::string> names_;  // as the listing gave them
+    std::vector<bool> expanded_;
+};
+
+namespace {
 
 // A click on the empty part of the tree keeps the selected node, and a double click anywhere
 // acts on the selected node: the one under the pointer, which its first click selected, or
 // else the one selected before.
 class TreeMouse : public QObject {
 public:
-    TreeMouse(QTreeWidget* tree, std::function<void()> doubleclicked)
+    TreeMouse(QTreeView* tree, std::function<void()> doubleclicked)
         : QObject(tree), tree_(tree), doubleclicked_(std::move(doubleclicked)) {}
 
     bool eventFilter(QObject*, QEvent* event) override {
@@ -31,7 +75,7 @@ public:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseMove: {
                 auto* mouse = static_cast<QMouseEvent*>(event);
-                return !tree_->itemAt(mouse->position().toPoint());
+                return !tree_->indexAt(mouse->position().toPoint()).isValid();
             }
             default:
                 return false;
@@ -39,53 +83,73 @@ public:
     }
 
 private:
-    QTreeWidget* tree_;
+    QTreeView* tree_;
     std::function<void()> doubleclicked_;
 };
 
 }  // namespace
 
-QTreeWidget* makenametree(QWidget* parent, const char* name, std::function<void()> doubleclicked) {
-    auto* tree = new QTreeWidget(parent);
-    tree->setObjectName(name);
-    tree->setColumnCount(1);
-    tree->setHeaderHidden(true);
-    tree->setRootIsDecorated(false);
-    tree->setUniformRowHeights(true);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setIconSize(QSize(20, 16));
-    tree->viewport()->installEventFilter(new TreeMouse(tree, std::move(doubleclicked)));
-    return tree;
+NameTree::NameTree(QWidget* parent, const char* name, const QString& picture,
+                   std::function<void()> doubleclicked)
+    : QTreeView(parent), model_(new NameModel(this, picture)) {
+    setObjectName(name);
+    setModel(model_);
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(20, 16));
+    viewport()->installEventFilter(new TreeMouse(this, std::move(doubleclicked)));
+    // A click on a node marks it expanded; the nodes have no children, so nothing changes.
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) model_->markexpanded(index.row());
+    });
 }
 
-void fillnametree(QTreeWidget* tree, const std::vector<std::string>& names,
-                  const QString& picture) {
-    const QIcon icon = orvane::picture(picture);
-    QList<QTreeWidgetItem*> nodes;
-    nodes.reserve(static_cast<qsizetype>(names.size()));
-    std::size_t position = 1;
-    for (const auto& name : names) {
-        const QByteArray bytes = QByteArray::fromStdString(name);
-        auto* node = new QTreeWidgetItem(QStringList(QString::fromLocal8Bit(bytes)));
-        node->setData(0, KeyRole, QString::fromLocal8Bit(bytes) + QString::number(position++));
-        node->setData(0, BytesRole, bytes);
-        node->setIcon(0, icon);
-        nodes.append(node);
-    }
-    tree->clear();
-    tree->addTopLevelItems(nodes);
+void NameTree::fill(std::vector<std::string> names) {
+    model_->fill(std::move(names));
 }
 
-QString nodekey(const QTreeWidgetItem* node) {
-    return node->data(0, KeyRole).toString();
-}
-
-bool selectedname(const QTreeWidget* tree, std::string& name) {
-    const auto selected = tree->selectedItems();
-    if (selected.isEmpty()) return false;
-    name = selected.first()->data(0, BytesRole).toByteArray().toStdString();
+bool NameTree::selectedname(std::string& name) const {
+    const QList<int> rows = selectedrows();
+    if (rows.isEmpty()) return false;
+    name = model_->name(rows.first());
     return true;
+}
+
+int NameTree::nodecount() const {
+    return model_->rowCount();
+}
+
+QString NameTree::nodetext(int row) const {
+    return model_->index(row).data().toString();
+}
+
+QString NameTree::nodekey(int row) const {
+    return model_->index(row).data(NameModel::KeyRole).toString();
+}
+
+QIcon NameTree::nodepicture(int row) const {
+    return model_->index(row).data(Qt::DecorationRole).value<QIcon>();
+}
+
+QRect NameTree::noderect(int row) const {
+    return visualRect(model_->index(row));
+}
+
+void NameTree::selectnode(int row) {
+    selectionModel()->select(model_->index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+QList<int> NameTree::selectedrows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) rows.append(index.row());
+    return rows;
+}
+
+bool NameTree::isnodeexpanded(int row) const {
+    return model_->expanded(row);
 }
 
 }  // namespace orvane

@@ -6,13 +6,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QTreeWidget>
 #include <memory>
 
 #include "config/installation.h"
 #include "support/testsupport.h"
 #include "ui/mainwindow.h"
 #include "ui/messagebox.h"
+#include "ui/nametree.h"
 #include "uitest.h"
 
 using namespace orvane;
@@ -40,9 +40,8 @@ class ItemConfigTest : public QObject {
     }
     // Opens the dialog for the repository node in that row.
     QWidget* open(int row = 0) {
-        auto* items = window->findChild<QTreeWidget*>("TreeView1");
-        QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
-                          items->visualItemRect(items->topLevelItem(row)).center());
+        auto* items = window->findChild<NameTree*>("TreeView1");
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->noderect(row).center());
         QTest::mouseClick(window->findChild<QPushButton*>("ItemConfigbtn"), Qt::LeftButton);
         return shownwindow("ItemConfig");
     }

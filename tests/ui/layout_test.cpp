@@ -2,13 +2,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
 #include <memory>
 
 #include "config/installation.h"
 #include "support/testsupport.h"
 #include "ui/mainwindow.h"
 #include "ui/messagebox.h"
+#include "ui/nametree.h"
 #include "ui/twips.h"
 #include "uitest.h"
 
@@ -33,8 +33,8 @@ class LayoutTest : public QObject {
             click("adduser");
         }
         if (name == "ItemConfig") {
-            auto* items = window->findChild<QTreeWidget*>("TreeView1");
-            items->topLevelItem(0)->setSelected(true);
+            auto* items = window->findChild<NameTree*>("TreeView1");
+            items->selectnode(0);
             click("ItemConfigbtn");
         }
         return name == "Main" ? window.get() : shownwindow(name.toLatin1().constData());

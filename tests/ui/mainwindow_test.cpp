@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -28,15 +27,15 @@ const char* const Passwd = "[users]\r\nalice = a1\r\nbob = b2\r\nalice = a3\r\n"
 const char* const Authz =
     "[proj:/]\r\nalice = rw\r\nbob = r\r\n[site:/]\r\nbob = rw\r\n[proj:/]\r\n";
 
-QStringList texts(const QTreeWidget* tree) {
+QStringList texts(const NameTree* tree) {
     QStringList result;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) result << tree->topLevelItem(i)->text(0);
+    for (int i = 0; i < tree->nodecount(); ++i) result << tree->nodetext(i);
     return result;
 }
 
-QStringList keys(const QTreeWidget* tree) {
+QStringList keys(const NameTree* tree) {
     QStringList result;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) result << nodekey(tree->topLevelItem(i));
+    for (int i = 0; i < tree->nodecount(); ++i) result << tree->nodekey(i);
     return result;
 }
 
@@ -44,18 +43,18 @@ QImage image(const QIcon& icon) {
     return icon.pixmap(20, 16).toImage();
 }
 
-void clicknode(QTreeWidget* tree, int row) {
-    const QRect place = tree->visualItemRect(tree->topLevelItem(row));
+void clicknode(NameTree* tree, int row) {
+    const QRect place = tree->noderect(row);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
 }
 
 // As a mouse does it: a click, then the second press that makes it a double click.
-void doubleclick(QTreeWidget* tree, QPoint where) {
+void doubleclick(NameTree* tree, QPoint where) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, where);
 }
 
-QPoint emptyplace(QTreeWidget* tree) {
+QPoint emptyplace(NameTree* tree) {
     return QPoint(10, tree->viewport()->height() - 5);
 }
 
@@ -75,9 +74,7 @@ class MainWindowTest : public QObject {
     QPushButton* button(Main& window, const char* name) {
         return window.findChild<QPushButton*>(name);
     }
-    QTreeWidget* tree(Main& window, const char* name) {
-        return window.findChild<QTreeWidget*>(name);
-    }
+    NameTree* tree(Main& window, const char* name) { return window.findChild<NameTree*>(name); }
 
 private slots:
     void initTestCase() { installmessagebox(); }
@@ -106,26 +103,26 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Orvane"));
         QCOMPARE(window->findChild<QTabWidget*>("SSTab1")->currentIndex(), 0);
 
-        QTreeWidget* items = tree(*window, "TreeView1");
+        NameTree* items = tree(*window, "TreeView1");
         QCOMPARE(texts(items), QStringList({"proj", "site", "proj"}));
         QCOMPARE(keys(items), QStringList({"proj1", "site2", "proj3"}));
-        QTreeWidget* users = tree(*window, "TreeView2");
+        NameTree* users = tree(*window, "TreeView2");
         QCOMPARE(texts(users), QStringList({"alice", "bob", "alice"}));
         QCOMPARE(keys(users), QStringList({"alice1", "bob2", "alice3"}));
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(image(items->topLevelItem(i)->icon(0)), image(picture("fload")));
-            QCOMPARE(image(users->topLevelItem(i)->icon(0)), image(picture("user")));
+            QCOMPARE(image(items->nodepicture(i)), image(picture("fload")));
+            QCOMPARE(image(users->nodepicture(i)), image(picture("user")));
         }
         QVERIFY(image(picture("fload")) != image(picture("user")));
-        QVERIFY(items->selectedItems().isEmpty());
+        QVERIFY(items->selectedrows().isEmpty());
     }
 
     void filesholdingnonamegiveemptytrees() {
         installation->write("conf/passwd", "[users]\r\n# nobody\r\n  indented = x\r\n");
         installation->write("conf/authz", "");
         auto window = start();
-        QCOMPARE(tree(*window, "TreeView1")->topLevelItemCount(), 0);
-        QCOMPARE(tree(*window, "TreeView2")->topLevelItemCount(), 0);
+        QCOMPARE(tree(*window, "TreeView1")->nodecount(), 0);
+        QCOMPARE(tree(*window, "TreeView2")->nodecount(), 0);
     }
 
     void startupthatcannotreadafilethrows_data() {
@@ -249,8 +246,8 @@ private slots:
     void doubleclickonausernodeeditsit() {
         auto window = start();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        QTreeWidget* users = tree(*window, "TreeView2");
-        doubleclick(users, users->visualItemRect(users->topLevelItem(1)).center());
+        NameTree* users = tree(*window, "TreeView2");
+        doubleclick(users, users->noderect(1).center());
         QWidget* dialog = shownwindow("UserConfig");
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), utf8("编辑用户"));
@@ -260,10 +257,10 @@ private slots:
     void doubleclickontheemptyparteditstheselectednode() {
         auto window = start();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        QTreeWidget* users = tree(*window, "TreeView2");
+        NameTree* users = tree(*window, "TreeView2");
         clicknode(users, 1);
         QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, emptyplace(users));
-        QCOMPARE(users->selectedItems().size(), 1);
+        QCOMPARE(users->selectedrows(), QList<int>({1}));
         BoxAnswerer answers;
         doubleclick(users, emptyplace(users));
         QVERIFY(answers.seen.isEmpty());
@@ -282,7 +279,7 @@ private slots:
         QFETCH(QString, treename);
         QFETCH(QString, warning);
         auto window = start();
-        QTreeWidget* names = tree(*window, treename.toUtf8().constData());
+        NameTree* names = tree(*window, treename.toUtf8().constData());
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(treename == "TreeView1" ? 0 : 1);
         BoxAnswerer answers;
         doubleclick(names, emptyplace(names));
@@ -292,8 +289,8 @@ private slots:
 
     void doubleclickonarepositoryopensitsrules() {
         auto window = start();
-        QTreeWidget* items = tree(*window, "TreeView1");
-        doubleclick(items, items->visualItemRect(items->topLevelItem(1)).center());
+        NameTree* items = tree(*window, "TreeView1");
+        doubleclick(items, items->noderect(1).center());
         QCOMPARE(CurrentItem, std::string("site"));
         QWidget* dialog = shownwindow("ItemConfig");
         QVERIFY(dialog);
@@ -303,11 +300,11 @@ private slots:
 
     void clickonarepositorynodemarksitexpanded() {
         auto window = start();
-        QTreeWidget* items = tree(*window, "TreeView1");
-        QVERIFY(!items->topLevelItem(2)->isExpanded());
+        NameTree* items = tree(*window, "TreeView1");
+        QVERIFY(!items->isnodeexpanded(2));
         clicknode(items, 2);
-        QVERIFY(items->topLevelItem(2)->isExpanded());
-        QCOMPARE(items->selectedItems(), QList<QTreeWidgetItem*>({items->topLevelItem(2)}));
+        QVERIFY(items->isnodeexpanded(2));
+        QCOMPARE(items->selectedrows(), QList<int>({2}));
     }
 
     void openingauserdialogagainreplacestheopenone() {
@@ -337,7 +334,7 @@ private slots:
 
     void openingtherulesdialogagainreplacestheopenone() {
         auto window = start();
-        QTreeWidget* items = tree(*window, "TreeView1");
+        NameTree* items = tree(*window, "TreeView1");
         clicknode(items, 0);
         QTest::mouseClick(button(*window, "ItemConfigbtn"), Qt::LeftButton);
         QPointer<QWidget> first(shownwindow("ItemConfig"));

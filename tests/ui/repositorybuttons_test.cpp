@@ -5,13 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 #include <memory>
 
 #include "config/installation.h"
 #include "support/testsupport.h"
 #include "ui/mainwindow.h"
 #include "ui/messagebox.h"
+#include "ui/nametree.h"
 #include "uitest.h"
 
 using namespace orvane;
@@ -22,9 +22,9 @@ namespace {
 
 const char* const Template = "[general]\r\nanon-access = none\r\n";
 
-QStringList texts(const QTreeWidget* tree) {
+QStringList texts(const NameTree* tree) {
     QStringList result;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) result << tree->topLevelItem(i)->text(0);
+    for (int i = 0; i < tree->nodecount(); ++i) result << tree->nodetext(i);
     return result;
 }
 
@@ -41,15 +41,14 @@ class RepositoryButtonsTest : public QObject {
     std::unique_ptr<BoxAnswerer> stray;
     std::unique_ptr<Main> window;
 
-    QTreeWidget* items() { return window->findChild<QTreeWidget*>("TreeView1"); }
+    NameTree* items() { return window->findChild<NameTree*>("TreeView1"); }
     QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
     QWidget* openadd() {
         QTest::mouseClick(button("Additembtn"), Qt::LeftButton);
         return shownwindow("ItemAdd");
     }
     void select(int row) {
-        QTest::mouseClick(items()->viewport(), Qt::LeftButton, {},
-                          items()->visualItemRect(items()->topLevelItem(row)).center());
+        QTest::mouseClick(items()->viewport(), Qt::LeftButton, {}, items()->noderect(row).center());
     }
     static void save(QWidget* dialog) {
         QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);

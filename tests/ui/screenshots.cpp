@@ -5,13 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <cstdio>
 
 #include "config/installation.h"
 #include "support/testsupport.h"
 #include "ui/mainwindow.h"
 #include "ui/messagebox.h"
+#include "ui/nametree.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ QWidget* toplevel(const char* name) {
     return nullptr;
 }
 
-void select(QTreeWidget* tree, int row) {
-    tree->topLevelItem(row)->setSelected(true);
+void select(NameTree* tree, int row) {
+    tree->selectnode(row);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
     }
 
     tabs->setCurrentIndex(0);
-    select(window.findChild<QTreeWidget*>("TreeView1"), 0);
+    select(window.findChild<orvane::NameTree*>("TreeView1"), 0);
     window.findChild<QPushButton*>("ItemConfigbtn")->click();
     if (QWidget* dialog = toplevel("ItemConfig")) ok = save(dialog, folder, "itemconfig") && ok;
 
@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
     tabs->setCurrentIndex(1);
     window.findChild<QPushButton*>("adduser")->click();
     if (QWidget* dialog = toplevel("UserConfig")) ok = save(dialog, folder, "userconfig-add") && ok;
-    select(window.findChild<QTreeWidget*>("TreeView2"), 1);
+    select(window.findChild<orvane::NameTree*>("TreeView2"), 1);
     window.findChild<QPushButton*>("editUser")->click();
     if (QWidget* dialog = toplevel("UserConfig"))
         ok = save(dialog, folder, "userconfig-edit") && ok;

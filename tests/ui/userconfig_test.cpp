@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
 #include <memory>
 
 #include "config/installation.h"
 #include "support/testsupport.h"
 #include "ui/mainwindow.h"
 #include "ui/messagebox.h"
+#include "ui/nametree.h"
 #include "uitest.h"
 
 using namespace orvane;
@@ -39,17 +39,15 @@ class UserConfigTest : public QObject {
         return shownwindow("UserConfig");
     }
     QWidget* openedit(int row) {
-        auto* users = window->findChild<QTreeWidget*>("TreeView2");
-        QTest::mouseClick(users->viewport(), Qt::LeftButton, {},
-                          users->visualItemRect(users->topLevelItem(row)).center());
+        auto* users = window->findChild<NameTree*>("TreeView2");
+        QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, users->noderect(row).center());
         QTest::mouseClick(window->findChild<QPushButton*>("editUser"), Qt::LeftButton);
         return shownwindow("UserConfig");
     }
     QStringList usernodes() {
-        auto* users = window->findChild<QTreeWidget*>("TreeView2");
+        auto* users = window->findChild<NameTree*>("TreeView2");
         QStringList result;
-        for (int i = 0; i < users->topLevelItemCount(); ++i)
-            result << users->topLevelItem(i)->text(0);
+        for (int i = 0; i < users->nodecount(); ++i) result << users->nodetext(i);
         return result;
     }
     static QLineEdit* box(QWidget* dialog, const char* name) {
