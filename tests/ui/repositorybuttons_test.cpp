@@ -89,6 +89,17 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
+    void openingthedialogagainreplacestheopenone() {
+        QWidget* first = openadd();
+        type(first->findChild<QLineEdit*>("Text1"), "Typed");
+        QPointer<QWidget> firstalive(first);
+        QWidget* second = openadd();
+        flushdeletes();
+        QVERIFY(!firstalive);
+        QCOMPARE(windowcount("ItemAdd"), 1);
+        QCOMPARE(second->findChild<QLineEdit*>("Text1")->text(), QString());
+    }
+
     void creatingarepositorylistsitandclosesthedialog() {
         QWidget* dialog = openadd();
         type(dialog->findChild<QLineEdit*>("Text1"), "Web site");
