@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <cstdio>
 
@@ -29,7 +31,7 @@ QWidget* toplevel(const char* name) {
     return nullptr;
 }
 
-void select(NameTree* tree, int row) {
+void select(orvane::NameTree* tree, int row) {
     tree->selectnode(row);
 }
 
@@ -52,7 +54,7 @@ int main(int argc, char* argv[]) {
     installation.write(
         "conf/authz",
         "[website:/]\r\nalice = rw\r\nbob = r\r\n\r\n[handbook:/]\r\ncarol = rw\r\n\r\n"
-        "[firmware:/]\r\n\r\n[designs:/]\r\nalice = r\r\n");
+        "[firmware:/]\r\n\r\n[designs:/]\r\nalice = r\r\n[中文文档:/]\r\n");
     orvane::installmessagebox();
 
     orvane::Main window;
@@ -83,5 +85,17 @@ int main(int argc, char* argv[]) {
     window.findChild<QPushButton*>("editUser")->click();
     if (QWidget* dialog = toplevel("UserConfig"))
         ok = save(dialog, folder, "userconfig-edit") && ok;
+
+    // A long list of users, scrolled to its end.
+    std::string many = "[users]\r\n";
+    for (int i = 0; i < 40; ++i) many += "member" + std::to_string(i) + " = pw\r\n";
+    installation.write("conf/passwd", many);
+    tabs->setCurrentIndex(0);
+    window.findChild<QPushButton*>("ItemConfigbtn")->click();
+    if (QWidget* dialog = toplevel("ItemConfig")) {
+        QScrollBar* bar = dialog->findChild<QScrollArea*>("VScroll1")->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        ok = save(dialog, folder, "itemconfig-scrolled") && ok;
+    }
     return ok ? 0 : 1;
 }
