@@ -1,6 +1,7 @@
 #include "ui/charfilter.h"
 
 #include <QLineEdit>
+#include <algorithm>
 
 namespace orvane {
 
