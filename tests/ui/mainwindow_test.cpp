@@ -117,6 +117,19 @@ private slots:
         QVERIFY(items->selectedrows().isEmpty());
     }
 
+    void nodeswhosekeyscoincideareallshown() {
+        // user a1 first and user a eleventh both get the key a11; neither may go missing.
+        std::string passwd = "a1 = x\r\n";
+        for (int i = 2; i <= 10; ++i) passwd += "u" + std::to_string(i) + " = x\r\n";
+        installation->write("conf/passwd", passwd + "a = x\r\n");
+        auto window = start();
+        NameTree* users = tree(*window, "TreeView2");
+        QCOMPARE(users->nodecount(), 11);
+        QCOMPARE(users->nodekey(0), QStringLiteral("a11"));
+        QCOMPARE(users->nodekey(10), QStringLiteral("a11"));
+        QCOMPARE(users->nodetext(10), QStringLiteral("a"));
+    }
+
     void filesholdingnonamegiveemptytrees() {
         installation->write("conf/passwd", "[users]\r\n# nobody\r\n  indented = x\r\n");
         installation->write("conf/authz", "");
