@@ -153,6 +153,7 @@ SvnServer::SvnServer(const std::string& root)
 SvnServer::SvnServer(const std::vector<std::string>& argv) {
     // Another process may take the port between the probe and the server's bind; then the
     // server ends at once and another port is tried.
+    int lastexit = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freeport();
         auto command = argv;
@@ -163,6 +164,7 @@ SvnServer::SvnServer(const std::vector<std::string>& argv) {
         while (std::chrono::steady_clock::now() < deadline) {
             int status;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                lastexit = exitcodeof(status);
                 pid_ = -1;
                 break;
             }
@@ -175,7 +177,9 @@ SvnServer::SvnServer(const std::vector<std::string>& argv) {
             throw std::runtime_error(argv[0] + " did not accept connections within 10 seconds");
         }
     }
-    throw std::runtime_error(argv[0] + " ended at start-up on five ports in a row");
+    throw std::runtime_error(argv[0] +
+                             " ended at start-up on five ports in a row, last with exit code " +
+                             std::to_string(lastexit));
 }
 
 SvnServer::~SvnServer() {
