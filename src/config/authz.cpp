@@ -1,5 +1,7 @@
 #include "config/authz.h"
 
+#include <utility>
+
 #include "config/installation.h"
 #include "config/messages.h"
 #include "config/text.h"
@@ -8,44 +10,54 @@ namespace orvane {
 
 namespace {
 
-bool issectionstart(const std::string& line) { return !line.empty() && line[0] == '['; }
-bool iscomment(const std::string& line) { return !line.empty() && line[0] == '#'; }
-bool isheaderof(const std::string& line, const std::string& item) {
-    return beginswith(line, "[" + item + ":/]");
+bool issectionstart(std::string_view line) {
+    return !line.empty() && line[0] == '[';
+}
+bool iscomment(std::string_view line) {
+    return !line.empty() && line[0] == '#';
+}
+std::string headerof(const std::string& item) {
+    return "[" + item + ":/]";
 }
 
-// The file without the sections of `item` and without blank lines, each line ended by CR LF.
-std::string withoutsection(const std::vector<std::string>& lines, const std::string& item) {
+// The file without the sections of `item` and without blank lines, each line ended by CR LF;
+// `extra` bytes are reserved for what the caller adds.
+std::string withoutsection(const std::string& content, const std::string& item,
+                           std::size_t extra = 0) {
+    const std::string header = headerof(item);
     std::string output;
+    output.reserve(content.size() + extra + 2);
     bool skipping = false;
-    for (const auto& line : lines) {
+    eachline(content, [&](std::string_view line) {
         if (skipping && issectionstart(line)) skipping = false;
-        if (isheaderof(line, item)) skipping = true;
-        if (!isblank(line) && !skipping) output += line + "\r\n";
-    }
+        if (beginswith(line, header)) skipping = true;
+        if (!isblank(line) && !skipping) addline(output, line);
+    });
     return output;
 }
 
 }  // namespace
 
 RuleTable getitemrules(const std::string& item) {
+    const std::string header = headerof(item);
     RuleTable rules;
     bool inside = false;
-    for (const auto& line : readlines(AuthzPath)) {
+    eachline(readfile(AuthzPath), [&](std::string_view line) {
         if (inside && issectionstart(line)) inside = false;
         if (inside && !isblank(line) && !iscomment(line)) {
             const auto pieces = splitat(line, " = ");
-            rules.push_back({trimmed(pieces[0]), pieces.size() > 1 ? trimmed(pieces[1]) : std::string()});
+            rules.push_back(
+                {trimmed(pieces[0]), pieces.size() > 1 ? trimmed(pieces[1]) : std::string()});
         }
-        if (isheaderof(line, item)) inside = true;
-    }
+        if (beginswith(line, header)) inside = true;
+    });
     if (rules.empty()) rules.push_back({});
     return rules;
 }
 
 bool dropitemsection(const std::string& item) {
     try {
-        rewrite(AuthzPath, withoutsection(readlines(AuthzPath), item));
+        rewrite(AuthzPath, withoutsection(readfile(AuthzPath), item));
         return true;
     } catch (const FileError&) {
         return false;
@@ -56,7 +68,9 @@ bool saveitemsection(const std::string& item, const std::string& section) {
     // One write: the same bytes as removing the section and appending the new one, but
     // svnserve never sees the repository without its rules.
     try {
-        rewrite(AuthzPath, withoutsection(readlines(AuthzPath), item) + "\r\n" + section);
+        std::string output = withoutsection(readfile(AuthzPath), item, section.size() + 4);
+        output.append("\r\n").append(section);
+        rewrite(AuthzPath, std::move(output));
         return true;
     } catch (const FileError&) {
         return false;
@@ -64,15 +78,21 @@ bool saveitemsection(const std::string& item, const std::string& section) {
 }
 
 bool dropuserrules(const std::string& user) {
+    const std::string prefix = user + " ";
     std::string output;
+    bool rewriting = false;
     try {
-        for (const auto& line : readlines(AuthzPath)) {
-            const bool ofuser = beginswith(line, user + " ");
-            if (!isblank(line) && !ofuser) output += line + "\r\n";
-        }
-        rewrite(AuthzPath, output);
+        const std::string content = readfile(AuthzPath);
+        output.reserve(content.size() + 2);
+        eachline(content, [&](std::string_view line) {
+            if (!isblank(line) && !beginswith(line, prefix)) addline(output, line);
+        });
+        rewriting = true;
+        rewrite(AuthzPath, std::move(output));
         return true;
     } catch (const FileError&) {
+        // The message shows the content without the line end the rewrite added to it.
+        if (rewriting) output.resize(output.size() - 2);
         showmessage({"发生错误:\r\n", "错误", Icon::None, output});
         return false;
     }

@@ -19,7 +19,9 @@ void (*replacehook)(const char* step) = nullptr;
 
 namespace {
 
-[[noreturn]] void fail(int error) { throw FileError(std::strerror(error)); }
+[[noreturn]] void fail(int error) {
+    throw FileError(std::strerror(error));
+}
 
 std::string folderof(const std::string& path) {
     const auto slash = path.find_last_of('/');

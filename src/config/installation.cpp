@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "config/filesystem.h"
+#include "config/text.h"
 
 namespace orvane {
 
@@ -15,35 +17,30 @@ namespace {
 
 // The whole file as bytes; a missing file reads as empty when `missingisempty`.
 std::string readcontent(const std::string& path, bool missingisempty = false) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         std::fclose);
     if (!file) {
         if (missingisempty && errno == ENOENT) return {};
         throw FileError(std::strerror(errno));
     }
     std::string content;
+    // Known sizes are read without regrowing; files that report none (under /proc) still read.
+    std::error_code unknown;
+    const auto size = std::filesystem::file_size(path, unknown);
+    if (!unknown && size < (std::uintmax_t{1} << 32))
+        content.reserve(static_cast<std::size_t>(size));
     char buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        content.append(buffer, got);
     if (std::ferror(file.get())) throw FileError(std::strerror(errno));
     return content;
 }
 
 bool endsinlineend(const std::string& content) {
-    return !content.empty() && (content.back() == '\r' ||
-                                (content.size() >= 2 && content.compare(content.size() - 2, 2, "\r\n") == 0));
-}
-
-std::vector<std::string> splitlines(const std::string& content) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < content.size(); ++i) {
-        if (content[i] != '\r') continue;
-        lines.emplace_back(content, start, i - start);
-        if (i + 1 < content.size() && content[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < content.size()) lines.emplace_back(content, start);
-    return lines;
+    return !content.empty() &&
+           (content.back() == '\r' ||
+            (content.size() >= 2 && content.compare(content.size() - 2, 2, "\r\n") == 0));
 }
 
 }  // namespace
@@ -61,11 +58,22 @@ std::string apppath(const std::string& relative) {
 }
 
 std::vector<std::string> readlines(const std::string& path) {
-    return splitlines(readcontent(path));
+    std::vector<std::string> lines;
+    eachline(readcontent(path), [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+std::string readfile(const std::string& path) {
+    return readcontent(path);
 }
 
 void rewrite(const std::string& path, const std::string& text) {
     detail::replacecontent(path, text + "\r\n");
+}
+
+void rewrite(const std::string& path, std::string&& text) {
+    text += "\r\n";
+    detail::replacecontent(path, text);
 }
 
 void append(const std::string& path, const std::string& text) {
@@ -77,7 +85,8 @@ void append(const std::string& path, const std::string& text) {
 
 void copytemplate(const std::string& name) {
     std::string copy;
-    for (const auto& line : readlines(apppath("/conf/svnserve.conf"))) copy += line + "\r\n";
+    eachline(readcontent(apppath("/conf/svnserve.conf")),
+             [&](std::string_view line) { addline(copy, line); });
     detail::replacecontent(apppath("/backupsys/svnroot/" + name + "/conf/svnserve.conf"), copy);
 }
 

@@ -27,8 +27,14 @@ struct FileError : std::runtime_error {
 
 // Lines end at CR or CR LF; a lone LF stays inside its line. Throws FileError.
 std::vector<std::string> readlines(const std::string& path);
+// The whole file as bytes, for the routines that walk its lines with eachline (text.h)
+// instead of copying each line. Throws FileError.
+std::string readfile(const std::string& path);
 // The file becomes text + CR LF, crash-safe. Throws FileError.
 void rewrite(const std::string& path, const std::string& text);
+// The same, adding the line end to `text` in place instead of copying a large content; `text`
+// keeps that line end afterwards, also when FileError is thrown.
+void rewrite(const std::string& path, std::string&& text);
 // text + CR LF goes to the end of the file, on a line of its own. Throws FileError.
 void append(const std::string& path, const std::string& text);
 

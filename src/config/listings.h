@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -9,8 +10,8 @@ namespace orvane {
 std::vector<std::string> listusers();  // from PasswdPath
 std::vector<std::string> listitems();  // from AuthzPath
 
-// The name one line lists, for callers that already hold the lines; empty when none.
-bool listsuser(const std::string& line, std::string& name);
-bool listsitem(const std::string& line, std::string& name);
+// The name one line lists; false when it lists none.
+bool listsuser(std::string_view line, std::string& name);
+bool listsitem(std::string_view line, std::string& name);
 
 }  // namespace orvane

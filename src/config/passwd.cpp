@@ -1,5 +1,7 @@
 #include "config/passwd.h"
 
+#include <utility>
+
 #include "config/authz.h"
 #include "config/installation.h"
 #include "config/messages.h"
@@ -9,7 +11,7 @@ namespace orvane {
 
 namespace {
 
-bool isuserline(const std::string& line, const std::string& name) {
+bool isuserline(std::string_view line, const std::string& name) {
     return line.size() > name.size() && beginswith(line, name) && line[name.size()] == ' ';
 }
 
@@ -38,22 +40,23 @@ bool fileerror() {
 }  // namespace
 
 std::string getpassword(const std::string& name) {
-    std::vector<std::string> lines;
+    std::string content;
     try {
-        lines = readlines(PasswdPath);
+        content = readfile(PasswdPath);
     } catch (const FileError&) {
         return {};
     }
     std::string password;
-    for (const auto& line : lines) {
-        if (!isuserline(line, name)) continue;
+    eachline(content, [&](std::string_view line) {
+        if (!isuserline(line, name)) return;
         const auto pieces = splitat(line, "=");
         password = pieces.size() > 1 ? trimmed(pieces[1]) : std::string();
-    }
+    });
     return password;
 }
 
-bool saveuser(const std::string& rawname, const std::string& rawpassword, const std::string& deleteflag) {
+bool saveuser(const std::string& rawname, const std::string& rawpassword,
+              const std::string& deleteflag) {
     const std::string name = trimmed(rawname);
     const std::string password = trimmed(rawpassword);
     const bool deleting = !deleteflag.empty();
@@ -63,30 +66,31 @@ bool saveuser(const std::string& rawname, const std::string& rawpassword, const 
     if (!isacceptedname(name)) return refuse("用户名只能使用英文字母、数字或下划线!");
     if (!isacceptedpassword(password)) return refuse("密码不能包含换行符或“=”!");
 
-    std::vector<std::string> lines;
+    std::string content;
     try {
-        lines = readlines(PasswdPath);
+        content = readfile(PasswdPath);
     } catch (const FileError&) {
         return fileerror();
     }
 
-    const std::string userline = name + " = " + password + "\r\n";
+    const std::string userline = name + " = " + password;
     std::string output;
+    output.reserve(content.size() + userline.size() + 4);
     bool found = false;
-    for (const auto& line : lines) {
+    eachline(content, [&](std::string_view line) {
         if (isuserline(line, name)) {
             if (!deleting) {
-                output += userline;
+                addline(output, userline);
                 found = true;
             }
         } else if (!isblank(line)) {
-            output += line + "\r\n";
+            addline(output, line);
         }
-    }
-    if (!deleting && !found) output += userline;
+    });
+    if (!deleting && !found) addline(output, userline);
 
     try {
-        rewrite(PasswdPath, output);
+        rewrite(PasswdPath, std::move(output));
     } catch (const FileError&) {
         return fileerror();
     }

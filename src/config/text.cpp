@@ -9,7 +9,9 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-bool isblank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+bool isblank(std::string_view line) {
+    return line.find_first_not_of(' ') == std::string_view::npos;
+}
 
 bool beginswith(std::string_view line, std::string_view prefix) {
     return line.substr(0, prefix.size()) == prefix;
@@ -28,7 +30,9 @@ std::vector<std::string_view> splitat(std::string_view text, std::string_view se
     return pieces;
 }
 
-bool isasciiletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isasciiletter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool isasciiletters(std::string_view name) {
     if (name.empty()) return false;

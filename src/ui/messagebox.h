@@ -1,8 +1,18 @@
 #pragma once
 
+#include <QString>
+
+class QWidget;
+
 namespace orvane {
 
 // Shows the core's messages as QMessageBox (title, icon, OK).
 void installmessagebox();
+
+// A message of the windows themselves, shown the same way as the core's.
+void notice(const char* text, const char* title, bool informationicon = true);
+
+// Asks a deletion question: Yes and No, Yes the default, no icon. Anything but No goes ahead.
+bool confirm(QWidget* parent, const char* text, const char* title);
 
 }  // namespace orvane

@@ -16,6 +16,15 @@ struct ListingCase {
     Names names;
 };
 
+// The one-line tests give the same names as the listings.
+Names namesbyline(const std::string& path, bool (*lists)(std::string_view, std::string&)) {
+    Names names;
+    std::string name = "untouched";
+    for (const auto& line : readlines(path))
+        if (lists(line, name)) names.push_back(name);
+    return names;
+}
+
 TEST(Listusers, NamesAreTheLeadingRunOfLettersDigitsAndUnderscores) {
     const ListingCase cases[] = {
         {"empty file", "", {}},
@@ -46,6 +55,7 @@ TEST(Listusers, NamesAreTheLeadingRunOfLettersDigitsAndUnderscores) {
         SCOPED_TRACE(c.what);
         installation.write("conf/passwd", c.bytes);
         EXPECT_EQ(listusers(), c.names);
+        EXPECT_EQ(namesbyline(PasswdPath, listsuser), c.names);
     }
 }
 
@@ -74,6 +84,7 @@ TEST(Listitems, NamesStandBetweenTheFirstBracketAndTheLastColonSlashBracket) {
         SCOPED_TRACE(c.what);
         installation.write("conf/authz", c.bytes);
         EXPECT_EQ(listitems(), c.names);
+        EXPECT_EQ(namesbyline(AuthzPath, listsitem), c.names);
     }
 }
 

@@ -91,6 +91,8 @@ TEST(Saveuser, RebuildsThePasswordFile) {
          "a = 1\r\n\t\r\nb = 2\r\nc = 3\r\n\r\n"},
         {"CR alone and lone LF", "a = 1\rb = 2\nstill b\r\n", "c", "3", "",
          "a = 1\r\nb = 2\nstill b\r\nc = 3\r\n\r\n"},
+        {"LF-only file is one line", "a = 1\nb = 2\n", "c", "3", "",
+         "a = 1\nb = 2\n\r\nc = 3\r\n\r\n"},
         {"last line without end", "[users]\r\nbob = b", "alice", "pw", "",
          "[users]\r\nbob = b\r\nalice = pw\r\n\r\n"},
         {"delete", "[users]\r\nalice = a\r\nbob = b\r\n\r\n", "alice", "x", "Yes",
@@ -122,6 +124,11 @@ TEST(Saveuser, DeleteAlsoDropsTheUsersRules) {
     installation.write("conf/authz", "[a:/]\r\nab = rw\r\nabc = r\r\n[b:/]\r\nab = r\r\n");
     ASSERT_TRUE(saveuser(" ab ", "x", "Yes"));
     EXPECT_EQ(installation.read("conf/authz"), "[a:/]\r\nabc = r\r\n[b:/]\r\n\r\n");
+
+    // A user without a line in the password file still loses the rules.
+    installation.write("conf/authz", "[a:/]\r\nzed = r\r\nabc = r\r\n");
+    ASSERT_TRUE(saveuser("zed", "x", "Yes"));
+    EXPECT_EQ(installation.read("conf/authz"), "[a:/]\r\nabc = r\r\n\r\n");
 
     // Saving never touches the access file.
     const std::string authz = installation.read("conf/authz");

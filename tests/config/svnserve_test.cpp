@@ -121,15 +121,18 @@ TEST_F(RealServer, RewritesWhileTheServerServesCauseNoClientError) {
         allsaved &= saveuser("other", "otherpw", odd ? "Yes" : "");
         allsaved &= saveitemsection("proj", odd ? "[proj:/]\r\nreader = r\r\n"
                                                 : "[proj:/]\r\nother = rw\r\nreader = rw\r\n");
-        // Leave the client room to connect between rewrites.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Keep pace with the client, about one of its runs per five rounds, so that its
+        // connections fall among the rewrites however fast either side is (bounded wait).
+        const auto wait = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (runs < i / 5 && std::chrono::steady_clock::now() < wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     rewriting = false;
     client.join();
 
     EXPECT_TRUE(allsaved);
     EXPECT_TRUE(recorder.messages.empty());
-    EXPECT_GE(runsduringrewrites, 20) << "the client hardly ran while the files were rewritten";
+    EXPECT_GE(runsduringrewrites, 80) << "the client hardly ran while the files were rewritten";
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << runs << " runs failed, first: "
                                   << (failures.empty() ? "" : failures.front());
 }

@@ -68,7 +68,10 @@ int waitfor(pid_t pid) {
 // Runs argv to its end; its output is captured.
 SvnResult run(const std::vector<std::string>& argv) {
     int pipefds[2];
-    if (pipe2(pipefds, O_CLOEXEC) != 0) throw systemerror("pipe", errno);
+    if (pipe(pipefds) != 0) throw systemerror("pipe", errno);
+    // Only the child's dup2 copies survive the spawn.
+    fcntl(pipefds[0], F_SETFD, FD_CLOEXEC);
+    fcntl(pipefds[1], F_SETFD, FD_CLOEXEC);
     pid_t pid;
     try {
         pid = spawn(argv, pipefds[1]);
@@ -93,8 +96,9 @@ SvnResult run(const std::vector<std::string>& argv) {
 
 // A port that was free a moment ago: bound to port 0, read back, released.
 int freeport() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) throw systemerror("socket", errno);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -110,8 +114,9 @@ int freeport() {
 }
 
 bool accepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -148,6 +153,7 @@ SvnServer::SvnServer(const std::string& root)
 SvnServer::SvnServer(const std::vector<std::string>& argv) {
     // Another process may take the port between the probe and the server's bind; then the
     // server ends at once and another port is tried.
+    int lastexit = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freeport();
         auto command = argv;
@@ -158,6 +164,7 @@ SvnServer::SvnServer(const std::vector<std::string>& argv) {
         while (std::chrono::steady_clock::now() < deadline) {
             int status;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                lastexit = exitcodeof(status);
                 pid_ = -1;
                 break;
             }
@@ -170,7 +177,9 @@ SvnServer::SvnServer(const std::vector<std::string>& argv) {
             throw std::runtime_error(argv[0] + " did not accept connections within 10 seconds");
         }
     }
-    throw std::runtime_error(argv[0] + " ended at start-up on five ports in a row");
+    throw std::runtime_error(argv[0] +
+                             " ended at start-up on five ports in a row, last with exit code " +
+                             std::to_string(lastexit));
 }
 
 SvnServer::~SvnServer() {

@@ -1,0 +1,155 @@
+#include "ui/nametree.h"
+
+#include <QAbstractListModel>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include "ui/pictures.h"
+
+namespace orvane {
+
+class NameModel : public QAbstractListModel {
+public:
+    static constexpr int KeyRole = Qt::UserRole;
+
+    NameModel(QObject* parent, const QString& picture)
+        : QAbstractListModel(parent), picture_(orvane::picture(picture)) {}
+
+    void fill(std::vector<std::string> names) {
+        beginResetModel();
+        names_ = std::move(names);
+        expanded_.assign(names_.size(), false);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(names_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || static_cast<std::size_t>(index.row()) >= names_.size()) return {};
+        switch (role) {
+            case Qt::DisplayRole:
+                return text(index.row());
+            case Qt::DecorationRole:
+                return picture_;
+            case KeyRole:
+                return text(index.row()) + QString::number(index.row() + 1);
+            default:
+                return {};
+        }
+    }
+
+    const std::string& name(int row) const { return names_[static_cast<std::size_t>(row)]; }
+    // Decoded when asked for: the view asks only for the nodes it shows.
+    QString text(int row) const {
+        const std::string& bytes = name(row);
+        return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    void markexpanded(int row) { expanded_[static_cast<std::size_t>(row)] = true; }
+    bool expanded(int row) const { return expanded_[static_cast<std::size_t>(row)]; }
+
+private:
+    QIcon picture_;
+    std::vector<std::string> names_;  // as the listing gave them
+    std::vector<bool> expanded_;
+};
+
+namespace {
+
+// A click on the empty part of the tree keeps the selected node, and a double click anywhere
+// acts on the selected node: the one under the pointer, which its first click selected, or
+// else the one selected before.
+class TreeMouse : public QObject {
+public:
+    TreeMouse(QTreeView* tree, std::function<void()> doubleclicked)
+        : QObject(tree), tree_(tree), doubleclicked_(std::move(doubleclicked)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonDblClick:
+                if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return true;
+                if (doubleclicked_) doubleclicked_();
+                return true;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseMove: {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                return !tree_->indexAt(mouse->position().toPoint()).isValid();
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    QTreeView* tree_;
+    std::function<void()> doubleclicked_;
+};
+
+}  // namespace
+
+NameTree::NameTree(QWidget* parent, const char* name, const QString& picture,
+                   std::function<void()> doubleclicked)
+    : QTreeView(parent), model_(new NameModel(this, picture)) {
+    setObjectName(name);
+    setModel(model_);
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(20, 16));
+    viewport()->installEventFilter(new TreeMouse(this, std::move(doubleclicked)));
+    // A click on a node marks it expanded; the nodes have no children, so nothing changes.
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) model_->markexpanded(index.row());
+    });
+}
+
+void NameTree::fill(std::vector<std::string> names) {
+    model_->fill(std::move(names));
+}
+
+bool NameTree::selectedname(std::string& name) const {
+    const QList<int> rows = selectedrows();
+    if (rows.isEmpty()) return false;
+    name = model_->name(rows.first());
+    return true;
+}
+
+int NameTree::nodecount() const {
+    return model_->rowCount();
+}
+
+QString NameTree::nodetext(int row) const {
+    return model_->index(row).data().toString();
+}
+
+QString NameTree::nodekey(int row) const {
+    return model_->index(row).data(NameModel::KeyRole).toString();
+}
+
+QIcon NameTree::nodepicture(int row) const {
+    return model_->index(row).data(Qt::DecorationRole).value<QIcon>();
+}
+
+QRect NameTree::noderect(int row) const {
+    return visualRect(model_->index(row));
+}
+
+void NameTree::selectnode(int row) {
+    selectionModel()->select(model_->index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+QList<int> NameTree::selectedrows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) rows.append(index.row());
+    return rows;
+}
+
+bool NameTree::isnodeexpanded(int row) const {
+    return model_->expanded(row);
+}
+
+}  // namespace orvane

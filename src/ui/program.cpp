@@ -1,0 +1,32 @@
+#include "ui/program.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <memory>
+
+#include "config/installation.h"
+#include "ui/mainwindow.h"
+
+namespace orvane {
+
+int runprogram() {
+    std::unique_ptr<Main> window;
+    try {
+        window = std::make_unique<Main>();
+    } catch (const FileError& error) {
+        // The system's description, in the system's encoding.
+        QMessageBox box(QMessageBox::Information, QString::fromUtf8("错误"),
+                        QString::fromLocal8Bit(error.what()), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return 1;
+    }
+    // The program ends with the main window only when no dialog is left open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(window.get(), &Main::ended, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window->show();
+    return QApplication::exec();
+}
+
+}  // namespace orvane

@@ -1,0 +1,110 @@
+#include "ui/userconfig.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "config/installation.h"
+#include "config/passwd.h"
+#include "ui/charfilter.h"
+#include "ui/messagebox.h"
+#include "ui/twips.h"
+
+namespace orvane {
+
+namespace {
+
+QLabel* makelabel(QWidget* parent, const char* name, const char* text, QRect place) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    return label;
+}
+
+void songti(QLabel* label) {
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(10.5);
+    label->setFont(font);
+}
+
+void darkcyan(QLabel* label) {
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, QColor(0, 128, 128));
+    label->setPalette(colours);
+}
+
+QLineEdit* makebox(QWidget* parent, const char* name, QRect place) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    return box;
+}
+
+}  // namespace
+
+UserConfig::UserConfig(std::function<bool()> readuser, QWidget* parent)
+    : DialogWindow(parent, FixedDialogFlags), readuser_(std::move(readuser)) {
+    setObjectName("UserConfig");
+    setFixedSize(twips(4455), twips(2655));
+
+    // Made in the order the Tab key visits them: the button first, so it has the focus.
+    auto* frame = new QGroupBox(QString::fromUtf8("用户管理"), this);
+    frame->setObjectName("Frame1");
+    frame->setGeometry(twipsrect(120, 120, 4215, 2415));
+    save_ = new QPushButton(QString::fromUtf8("保存"), frame);
+    save_->setObjectName("save");
+    save_->setGeometry(twipsrect(3000, 1920, 1095, 375));
+    save_->setAutoDefault(true);  // Enter on the focused button saves, as the space bar does
+    PassWord = makebox(frame, "PassWord", twipsrect(1080, 1080, 2775, 375));
+    PassWord->setEchoMode(QLineEdit::Password);
+    UserName = makebox(frame, "UserName", twipsrect(1080, 240, 2775, 375));
+    setTabOrder(save_, PassWord);
+    setTabOrder(PassWord, UserName);
+
+    songti(makelabel(frame, "Label1", "用户名:", twipsrect(120, 360, 855, 375)));
+    darkcyan(makelabel(frame, "Label3", "用户名只能使用英文字母", twipsrect(1080, 720, 2775, 255)));
+    songti(makelabel(frame, "Label2", "密  码:", twipsrect(120, 1200, 855, 375)));
+    darkcyan(
+        makelabel(frame, "Label4", "密码只能使用英文字母或数字", twipsrect(1080, 1560, 2535, 255)));
+
+    connect(save_, &QPushButton::clicked, this, &UserConfig::save);
+    load();
+}
+
+void UserConfig::load() {
+    if (!EditUserName.empty()) {
+        UserName->setText(QString::fromLocal8Bit(QByteArray::fromStdString(EditUserName)));
+        PassWord->setText(
+            QString::fromLocal8Bit(QByteArray::fromStdString(getpassword(EditUserName))));
+        UserName->setReadOnly(true);
+        QPalette colours = UserName->palette();
+        // Qt knows no colour of inactive window borders; the inactive window colour is what
+        // that system colour is on the platforms that have it, a light grey.
+        colours.setColor(QPalette::Base, colours.color(QPalette::Inactive, QPalette::Window));
+        UserName->setPalette(colours);
+        EditUserName.clear();
+    }
+    // Installed after the stored texts are in, which they keep.
+    filterletters(UserName);
+    filterlettersanddigits(PassWord);
+}
+
+void UserConfig::showEvent(QShowEvent* event) {
+    DialogWindow::showEvent(event);
+    if (!event->spontaneous()) save_->setFocus(Qt::OtherFocusReason);
+}
+
+void UserConfig::save() {
+    if (saveuser(UserName->text().toLocal8Bit().toStdString(),
+                 PassWord->text().toLocal8Bit().toStdString(), "")) {
+        notice("保存成功!", "提示", false);
+        if (readuser_) readuser_();
+        close();
+    } else {
+        notice("保存失败!", "提示", false);
+    }
+}
+
+}  // namespace orvane

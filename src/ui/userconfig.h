@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+#include "ui/dialogwindow.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace orvane {
+
+// Adds a user (EditUserName empty) or edits the password of the user EditUserName names.
+class UserConfig : public DialogWindow {
+public:
+    // `readuser` refills the main window's user tree after a save.
+    UserConfig(std::function<bool()> readuser, QWidget* parent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void load();
+    void save();
+
+    std::function<bool()> readuser_;
+    QLineEdit* UserName;
+    QLineEdit* PassWord;
+    QPushButton* save_;
+};
+
+}  // namespace orvane

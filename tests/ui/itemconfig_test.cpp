@@ -1,0 +1,273 @@
+// The access rules dialog through the main window: ticks from the rules, the saved section,
+// write implies read, cancel, the failing load and save, and scrolling to every row.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+#include "config/installation.h"
+#include "support/testsupport.h"
+#include "ui/mainwindow.h"
+#include "ui/messagebox.h"
+#include "ui/nametree.h"
+#include "uitest.h"
+
+using namespace orvane;
+using namespace orvane::uitest;
+using orvane::test::TempInstallation;
+
+namespace {
+
+using Ticks = QList<QPair<bool, bool>>;  // read and write box of each row
+
+}  // namespace
+
+class ItemConfigTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempInstallation> installation;
+    std::unique_ptr<BoxAnswerer> stray;
+    std::unique_ptr<Main> window;
+
+    void start(const std::string& passwd, const std::string& authz) {
+        installation->write("conf/passwd", passwd);
+        installation->write("conf/authz", authz);
+        window = std::make_unique<Main>();
+        window->show();
+    }
+    // Opens the dialog for the repository node in that row.
+    QWidget* open(int row = 0) {
+        auto* items = window->findChild<NameTree*>("TreeView1");
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->noderect(row).center());
+        QTest::mouseClick(window->findChild<QPushButton*>("ItemConfigbtn"), Qt::LeftButton);
+        return shownwindow("ItemConfig");
+    }
+    static QCheckBox* check(QWidget* dialog, const char* column, int row) {
+        return dialog->findChild<QCheckBox*>(QString::fromLatin1(column) + QString::number(row));
+    }
+    static int rows(QWidget* dialog) {
+        int count = 0;
+        while (dialog->findChild<QLabel*>(QStringLiteral("UserNames") + QString::number(count)))
+            ++count;
+        return count;
+    }
+    static Ticks ticks(QWidget* dialog) {
+        Ticks result;
+        for (int k = 0; k < rows(dialog); ++k)
+            result.append(
+                {check(dialog, "read", k)->isChecked(), check(dialog, "write", k)->isChecked()});
+        return result;
+    }
+
+private slots:
+    void initTestCase() { installmessagebox(); }
+
+    void init() {
+        installation = std::make_unique<TempInstallation>();
+        stray = std::make_unique<BoxAnswerer>();
+    }
+
+    void cleanup() {
+        window.reset();
+        flushdeletes();
+        const QStringList unexpected = stray->texts();
+        stray.reset();
+        installation.reset();
+        QCOMPARE(unexpected, QStringList());
+    }
+
+    void rowsaretickedfromtherules_data() {
+        QTest::addColumn<QString>("passwd");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<Ticks>("expected");
+        const QString users = "alice = a\r\nbob = b\r\n";
+        QTest::newRow("r") << users << "alice = r\r\n" << Ticks{{true, false}, {false, false}};
+        QTest::newRow("rw") << users << "bob = rw\r\n" << Ticks{{false, false}, {true, true}};
+        QTest::newRow("w alone") << users << "alice = w\r\n"
+                                 << Ticks{{false, true}, {false, false}};
+        QTest::newRow("empty access") << users << "alice = \r\nbob\r\n"
+                                      << Ticks{{false, false}, {false, false}};
+        QTest::newRow("letters anywhere") << users << "alice = read\r\nbob = xwx\r\n"
+                                          << Ticks{{true, false}, {false, true}};
+        QTest::newRow("upper case letters") << users << "alice = RW\r\n"
+                                            << Ticks{{false, false}, {false, false}};
+        QTest::newRow("name in other case") << users << "Alice = rw\r\nBOB = r\r\n"
+                                            << Ticks{{false, false}, {false, false}};
+        QTest::newRow("rules add up") << users << "alice = r\r\nalice = w\r\nbob = rw\r\nbob = \r\n"
+                                      << Ticks{{true, true}, {true, true}};
+        QTest::newRow("no space around equals") << users << "alice=rw\r\n"
+                                                << Ticks{{false, false}, {false, false}};
+        QTest::newRow("comment") << users << "# alice = rw\r\n"
+                                 << Ticks{{false, false}, {false, false}};
+        QTest::newRow("user listed twice") << "alice = a\r\nbob = b\r\nalice=c\r\n"
+                                           << "alice = rw\r\n"
+                                           << Ticks{{true, true}, {false, false}, {true, true}};
+        QTest::newRow("no section") << users << QString() << Ticks{{false, false}, {false, false}};
+    }
+    void rowsaretickedfromtherules() {
+        QFETCH(QString, passwd);
+        QFETCH(QString, rules);
+        QFETCH(Ticks, expected);
+        const std::string section = rules.isNull() ? "" : "[proj:/]\r\n" + rules.toStdString();
+        start(passwd.toStdString(), "[other:/]\r\nalice = rw\r\nbob = rw\r\n" + section +
+                                        "[proj:/trunk]\r\nalice = rw\r\n[proj:/]\r\n");
+        QWidget* dialog = open(1);
+        QVERIFY(dialog);
+        QCOMPARE(CurrentItem, std::string("proj"));
+        QCOMPARE(ticks(dialog), expected);
+        QCOMPARE(dialog->findChild<QLabel*>("UserNames0")->text(), QStringLiteral("alice"));
+        QCOMPARE(dialog->findChild<QLabel*>("UserNames1")->text(), QStringLiteral("bob"));
+        QCOMPARE(check(dialog, "read", 0)->text(), utf8("读权限"));
+        QCOMPARE(check(dialog, "write", 0)->text(), utf8("写权限"));
+    }
+
+    void asectionofthesamerepositorylatercountstoo() {
+        start("alice = a\r\nbob = b\r\n",
+              "[proj:/]\r\nalice = r\r\n[x:/]\r\nbob = rw\r\n[proj:/]\r\nbob = r\r\n");
+        QWidget* dialog = open();
+        QCOMPARE(ticks(dialog), (Ticks{{true, false}, {true, false}}));
+    }
+
+    void savingreplacesthesectionwiththetickedrows() {
+        start("[users]\r\nalice = a\r\nbob = b\r\ncarol = c\r\ndave = d\r\n",
+              "[proj:/]\r\nalice = r\r\n# note\r\n@team = rw\r\nghost = rw\r\n[other:/]\r\nx = "
+              "r\r\n");
+        QWidget* dialog = open();
+        QCOMPARE(ticks(dialog),
+                 (Ticks{{true, false}, {false, false}, {false, false}, {false, false}}));
+        check(dialog, "write", 1)->click();  // bob: write alone becomes read and write
+        check(dialog, "read", 2)->click();
+        check(dialog, "read", 3)->click();
+        check(dialog, "write", 3)->click();
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("库权限配置保存成功！")}));
+        QCOMPARE(answers.seen[0].title, utf8("提示"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(installation->read("conf/authz"),
+                 std::string("[other:/]\r\nx = r\r\n\r\n[proj:/]\r\nalice = r\r\nbob = rw\r\ncarol "
+                             "= r\r\ndave = rw\r\n\r\n"));
+        flushdeletes();
+        QCOMPARE(windowcount("ItemConfig"), 0);
+    }
+
+    void savingwithnothingtickedleavestheheaderalone() {
+        start("alice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
+        QWidget* dialog = open();
+        check(dialog, "read", 0)->click();
+        check(dialog, "write", 0)->click();
+        BoxAnswerer answers;
+        QTest::keyClick(dialog->findChild<QPushButton*>("Command1"), Qt::Key_Return);
+        QCOMPARE(answers.texts(), QStringList({utf8("库权限配置保存成功！")}));
+        QCOMPARE(installation->read("conf/authz"), std::string("\r\n[proj:/]\r\n\r\n"));
+    }
+
+    void afailedsavekeepsthedialogwithreadticked() {
+        start("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
+        QWidget* dialog = open();
+        check(dialog, "write", 0)->click();
+        // A folder where the access file was: it can be neither read nor replaced.
+        const QString authz = QString::fromStdString(installation->path("conf/authz"));
+        QVERIFY(QFile::remove(authz));
+        QVERIFY(QDir().mkdir(authz));
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("库权限配置保存失败！")}));
+        QCOMPARE(answers.seen[0].title, utf8("提示"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        flushdeletes();
+        QCOMPARE(shownwindow("ItemConfig"), dialog);
+        QCOMPARE(ticks(dialog), (Ticks{{true, true}, {false, false}}));
+    }
+
+    void cancelclosesandsavesnothing() {
+        const std::string authz = "[proj:/]\r\nalice = r\r\n\r\n";
+        start("alice = a\r\n", authz);
+        QWidget* dialog = open();
+        check(dialog, "write", 0)->click();
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        flushdeletes();
+        QCOMPARE(windowcount("ItemConfig"), 0);
+        QCOMPARE(installation->read("conf/authz"), authz);
+    }
+
+    void anaccessfilethatcannotbereadopensnodialogandsaysnothing() {
+        start("alice = a\r\n", "[proj:/]\r\n");
+        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/authz"))));
+        BoxAnswerer answers;
+        QVERIFY(!open());
+        QCOMPARE(windowcount("ItemConfig"), 0);
+        QCOMPARE(answers.seen.size(), 0);
+    }
+
+    void apasswordfilethatcannotbereadgivesnorows() {
+        start("alice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
+        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/passwd"))));
+        QWidget* dialog = open();
+        QVERIFY(dialog);
+        QCOMPARE(rows(dialog), 0);
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("库权限配置保存成功！")}));
+        QCOMPARE(installation->read("conf/authz"), std::string("\r\n[proj:/]\r\n\r\n"));
+    }
+
+    void thefocusstartsonsaveandtherowsfollowthebuttons() {
+        start("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
+        QWidget* dialog = open();
+        auto* save = dialog->findChild<QPushButton*>("Command1");
+        QCOMPARE(dialog->focusWidget(), save);
+        QCOMPARE(dialog->windowTitle(), utf8("项目权限设置"));
+        QList<QWidget*> order;
+        for (QWidget* next = save->nextInFocusChain(); next != save;
+             next = next->nextInFocusChain())
+            if (next->focusPolicy() & Qt::TabFocus) order.append(next);
+        QList<QWidget*> expected{dialog->findChild<QPushButton*>("Command2")};
+        if (dialog->findChild<QWidget*>("VScroll1")->focusPolicy() & Qt::TabFocus)
+            expected.append(dialog->findChild<QWidget*>("VScroll1"));
+        expected << check(dialog, "read", 0) << check(dialog, "write", 0)
+                 << check(dialog, "read", 1) << check(dialog, "write", 1);
+        QCOMPARE(order, expected);
+    }
+
+    void thelastof200rowscanbescrolledtoandticked() {
+        std::string passwd;
+        for (int i = 0; i < 200; ++i) passwd += "user" + std::to_string(i) + " = p\r\n";
+        start(passwd, "[proj:/]\r\n");
+        QWidget* dialog = open();
+        QCOMPARE(rows(dialog), 200);
+        auto* area = dialog->findChild<QScrollArea*>("VScroll1");
+        auto* panel = dialog->findChild<QWidget*>("Picture1");
+        QVERIFY(area && panel);
+        QCOMPARE(area->widget(), panel);
+        QLabel* last = dialog->findChild<QLabel*>("UserNames199");
+        QCheckBox* lastwrite = check(dialog, "write", 199);
+        const QRect visible = area->viewport()->rect();
+        QVERIFY(!visible.contains(lastwrite->geometry().translated(panel->pos())));
+
+        QScrollBar* bar = area->verticalScrollBar();
+        QCOMPARE(bar->maximum(), panel->height() - area->viewport()->height());
+        // The panel ends just below its last row.
+        QVERIFY(panel->height() - last->geometry().bottom() < 23);
+        QVERIFY(panel->height() > last->geometry().bottom());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        for (QWidget* control : {static_cast<QWidget*>(last), static_cast<QWidget*>(lastwrite),
+                                 static_cast<QWidget*>(check(dialog, "read", 199))})
+            QVERIFY(visible.contains(
+                QRect(control->mapTo(area->viewport(), QPoint(0, 0)), control->size())));
+        const QPoint inviewport =
+            lastwrite->mapTo(area->viewport(), QPoint(8, lastwrite->height() / 2));
+        QCOMPARE(area->viewport()->childAt(inviewport), lastwrite);
+        QTest::mouseClick(lastwrite, Qt::LeftButton, {}, QPoint(8, lastwrite->height() / 2));
+        QVERIFY(lastwrite->isChecked());
+    }
+};
+
+QTEST_MAIN(ItemConfigTest)
+#include "itemconfig_test.moc"

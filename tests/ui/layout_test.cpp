@@ -1,0 +1,190 @@
+// Places, sizes and window kinds of every window, from the twips of the layouts.
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+#include "config/installation.h"
+#include "support/testsupport.h"
+#include "ui/mainwindow.h"
+#include "ui/messagebox.h"
+#include "ui/nametree.h"
+#include "ui/twips.h"
+#include "uitest.h"
+
+using namespace orvane;
+using namespace orvane::uitest;
+using orvane::test::TempInstallation;
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempInstallation> installation;
+    std::unique_ptr<BoxAnswerer> stray;
+    std::unique_ptr<Main> window;
+
+    QWidget* opendialog(const QString& name) {
+        auto click = [this](const char* button) {
+            QTest::mouseClick(window->findChild<QPushButton*>(button), Qt::LeftButton);
+        };
+        if (name == "ItemAdd") click("Additembtn");
+        if (name == "UserConfig") {
+            window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+            click("adduser");
+        }
+        if (name == "ItemConfig") {
+            auto* items = window->findChild<NameTree*>("TreeView1");
+            items->selectnode(0);
+            click("ItemConfigbtn");
+        }
+        return name == "Main" ? window.get() : shownwindow(name.toLatin1().constData());
+    }
+
+private slots:
+    void initTestCase() { installmessagebox(); }
+
+    void init() {
+        installation = std::make_unique<TempInstallation>();
+        installation->write("conf/passwd", "alice = a\r\nbob = b\r\n");
+        installation->write("conf/authz", "[proj:/]\r\n");
+        stray = std::make_unique<BoxAnswerer>();
+        window = std::make_unique<Main>();
+        window->show();
+    }
+
+    void cleanup() {
+        window.reset();
+        flushdeletes();
+        stray.reset();
+        installation.reset();
+    }
+
+    void controlsstandwherethelayoutsays_data() {
+        QTest::addColumn<QString>("windowname");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("within");
+        QTest::addColumn<QRect>("place");
+        struct Row {
+            const char *window, *control, *within;
+            int left, top, width, height;
+        };
+        const Row rows[] = {
+            {"Main", "SSTab1", "Main", 120, 120, 8775, 4815},
+            {"Main", "TreeView1", "SSTab1", 120, 480, 7335, 4215},
+            {"Main", "installservice", "SSTab1", 7560, 2400, 1095, 375},
+            {"Main", "unservice", "SSTab1", 7560, 2880, 1095, 375},
+            {"Main", "Additembtn", "SSTab1", 7560, 3360, 1095, 375},
+            {"Main", "ItemConfigbtn", "SSTab1", 7560, 3840, 1095, 375},
+            {"Main", "delitembtn", "SSTab1", 7560, 4320, 1095, 375},
+            {"Main", "TreeView2", "SSTab1", 120, 480, 7335, 4215},
+            {"Main", "adduser", "SSTab1", 7560, 3360, 1095, 375},
+            {"Main", "editUser", "SSTab1", 7560, 3840, 1095, 375},
+            {"Main", "deluser", "SSTab1", 7560, 4320, 1095, 375},
+            {"Main", "Frame1", "SSTab1", 120, 480, 8535, 4215},
+            {"Main", "Label1", "Frame1", 240, 360, 8055, 3015},
+            {"Main", "Label2", "Frame1", 240, 3720, 975, 255},
+            {"Main", "Label3", "Frame1", 1200, 3710, 2655, 255},
+            {"Main", "Label4", "Frame1", 3840, 3720, 1095, 375},
+            {"Main", "Label5", "Frame1", 4800, 3710, 2895, 255},
+            {"ItemAdd", "frame", "ItemAdd", 120, 120, 4215, 1575},
+            {"ItemAdd", "Label", "frame", 120, 460, 2055, 375},
+            {"ItemAdd", "Text1", "frame", 720, 360, 3255, 375},
+            {"ItemAdd", "Label1", "frame", 720, 840, 3255, 375},
+            {"ItemAdd", "Command1", "frame", 2640, 1080, 1335, 375},
+            {"ItemConfig", "Frame1", "ItemConfig", 120, 120, 5055, 4695},
+            {"ItemConfig", "Command1", "ItemConfig", 2760, 4920, 1215, 375},
+            {"ItemConfig", "Command2", "ItemConfig", 4080, 4920, 1095, 375},
+            {"UserConfig", "Frame1", "UserConfig", 120, 120, 4215, 2415},
+            {"UserConfig", "Label1", "Frame1", 120, 360, 855, 375},
+            {"UserConfig", "UserName", "Frame1", 1080, 240, 2775, 375},
+            {"UserConfig", "Label3", "Frame1", 1080, 720, 2775, 255},
+            {"UserConfig", "Label2", "Frame1", 120, 1200, 855, 375},
+            {"UserConfig", "PassWord", "Frame1", 1080, 1080, 2775, 375},
+            {"UserConfig", "Label4", "Frame1", 1080, 1560, 2535, 255},
+            {"UserConfig", "save", "Frame1", 3000, 1920, 1095, 375},
+        };
+        for (const Row& row : rows)
+            QTest::addRow("%s %s", row.window, row.control)
+                << row.window << row.control << row.within
+                << QRect(twips(row.left), twips(row.top), twips(row.width), twips(row.height));
+    }
+    void controlsstandwherethelayoutsays() {
+        QFETCH(QString, windowname);
+        QFETCH(QString, control);
+        QFETCH(QString, within);
+        QFETCH(QRect, place);
+        QWidget* top = opendialog(windowname);
+        QVERIFY(top);
+        QWidget* reference = within == windowname ? top : top->findChild<QWidget*>(within);
+        QWidget* widget = top->findChild<QWidget*>(control);
+        QVERIFY(reference && widget);
+        // Only the tab whose control it is need be shown.
+        if (auto* tabs = qobject_cast<QTabWidget*>(reference))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(widget)) tabs->setCurrentIndex(i);
+        QCOMPARE(QRect(widget->mapTo(reference, QPoint(0, 0)), widget->size()), place);
+        // Nothing sticks out of the page or frame it is on.
+        QVERIFY(widget->parentWidget()->rect().contains(widget->geometry()));
+    }
+
+    void rowsof_therulesdialog() {
+        QWidget* dialog = opendialog("ItemConfig");
+        auto* panel = dialog->findChild<QWidget*>("Picture1");
+        QCOMPARE(panel->width(), twips(4575));
+        for (int k = 0; k < 2; ++k) {
+            const int t = 120 + 345 * k;
+            const QString row = QString::number(k);
+            QWidget* label = panel->findChild<QWidget*>("UserNames" + row);
+            QCOMPARE(label->geometry().topLeft(), QPoint(twips(240), twips(t + 100)));
+            QCOMPARE(label->height(), twips(255));
+            QCOMPARE(panel->findChild<QWidget*>("read" + row)->pos(),
+                     QPoint(twips(1500), twips(t)));
+            QCOMPARE(panel->findChild<QWidget*>("write" + row)->pos(),
+                     QPoint(twips(2880), twips(t)));
+        }
+    }
+
+    void windowkinds_data() {
+        QTest::addColumn<QString>("windowname");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<bool>("minimise");
+        QTest::addColumn<bool>("maximise");
+        QTest::addColumn<bool>("owned");  // owned by the main window: no taskbar entry
+        QTest::newRow("Main") << "Main"
+                              << "Orvane" << QSize(9030, 5070) << true << true << false << false;
+        QTest::newRow("ItemAdd") << "ItemAdd" << utf8("添加库") << QSize(4455, 1785) << false
+                                 << true << true << false;
+        QTest::newRow("ItemConfig") << "ItemConfig" << utf8("项目权限设置") << QSize(5280, 5430)
+                                    << true << false << false << true;
+        QTest::newRow("UserConfig") << "UserConfig" << utf8("添加用户") << QSize(4455, 2655) << true
+                                    << false << false << true;
+    }
+    void windowkinds() {
+        QFETCH(QString, windowname);
+        QFETCH(QString, caption);
+        QFETCH(QSize, client);
+        QFETCH(bool, fixed);
+        QFETCH(bool, minimise);
+        QFETCH(bool, maximise);
+        QFETCH(bool, owned);
+        QWidget* top = opendialog(windowname);
+        QVERIFY(top);
+        QCOMPARE(top->windowTitle(), caption);
+        QCOMPARE(top->size(), QSize(twips(client.width()), twips(client.height())));
+        QCOMPARE(top->minimumSize() == top->maximumSize(), fixed);
+        QCOMPARE(bool(top->windowFlags() & Qt::WindowMinimizeButtonHint), minimise);
+        QCOMPARE(bool(top->windowFlags() & Qt::WindowMaximizeButtonHint), maximise);
+        QVERIFY(top->windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(top->parentWidget() == window.get(), owned);
+        QVERIFY(!top->windowIcon().isNull());
+        if (windowname == "ItemConfig") QCOMPARE(top->windowType(), Qt::Tool);
+        // Centred on the screen.
+        const QPoint middle = top->screen()->availableGeometry().center();
+        QVERIFY((top->frameGeometry().center() - middle).manhattanLength() <= 2);
+    }
+};
+
+QTEST_MAIN(LayoutTest)
+#include "layout_test.moc"

@@ -1,0 +1,411 @@
+// The main window on a temporary installation: start-up, trees, selection checks,
+// confirmations, double clicks, one dialog of each kind, the end of the program.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "config/installation.h"
+#include "support/testsupport.h"
+#include "ui/mainwindow.h"
+#include "ui/messagebox.h"
+#include "ui/nametree.h"
+#include "ui/pictures.h"
+#include "ui/program.h"
+#include "uitest.h"
+
+using namespace orvane;
+using namespace orvane::uitest;
+using orvane::test::TempInstallation;
+
+namespace {
+
+const char* const Passwd = "[users]\r\nalice = a1\r\nbob = b2\r\nalice = a3\r\n";
+const char* const Authz =
+    "[proj:/]\r\nalice = rw\r\nbob = r\r\n[site:/]\r\nbob = rw\r\n[proj:/]\r\n";
+
+QStringList texts(const NameTree* tree) {
+    QStringList result;
+    for (int i = 0; i < tree->nodecount(); ++i) result << tree->nodetext(i);
+    return result;
+}
+
+QStringList keys(const NameTree* tree) {
+    QStringList result;
+    for (int i = 0; i < tree->nodecount(); ++i) result << tree->nodekey(i);
+    return result;
+}
+
+QImage image(const QIcon& icon) {
+    return icon.pixmap(20, 16).toImage();
+}
+
+void clicknode(NameTree* tree, int row) {
+    const QRect place = tree->noderect(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
+}
+
+// As a mouse does it: a click, then the second press that makes it a double click.
+void doubleclick(NameTree* tree, QPoint where) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, where);
+}
+
+QPoint emptyplace(NameTree* tree) {
+    return QPoint(10, tree->viewport()->height() - 5);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempInstallation> installation;
+    std::unique_ptr<BoxAnswerer> stray;  // answers boxes no test step expects, so none hangs
+
+    std::unique_ptr<Main> start() {
+        auto window = std::make_unique<Main>();
+        window->show();
+        return window;
+    }
+    QPushButton* button(Main& window, const char* name) {
+        return window.findChild<QPushButton*>(name);
+    }
+    NameTree* tree(Main& window, const char* name) { return window.findChild<NameTree*>(name); }
+
+private slots:
+    void initTestCase() { installmessagebox(); }
+
+    void init() {
+        installation = std::make_unique<TempInstallation>();
+        installation->write("conf/passwd", Passwd);
+        installation->write("conf/authz", Authz);
+        stray = std::make_unique<BoxAnswerer>();
+    }
+
+    void cleanup() {
+        flushdeletes();
+        const QStringList unexpected = stray->texts();
+        stray.reset();
+        installation.reset();
+        QCOMPARE(unexpected, QStringList());
+    }
+
+    void startupfillsbothtreeswithkeysandpictures() {
+        AuthzPath.clear();
+        PasswdPath.clear();
+        auto window = start();
+        QCOMPARE(AuthzPath, installation->path("conf/authz"));
+        QCOMPARE(PasswdPath, installation->path("conf/passwd"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Orvane"));
+        QCOMPARE(window->findChild<QTabWidget*>("SSTab1")->currentIndex(), 0);
+
+        NameTree* items = tree(*window, "TreeView1");
+        QCOMPARE(texts(items), QStringList({"proj", "site", "proj"}));
+        QCOMPARE(keys(items), QStringList({"proj1", "site2", "proj3"}));
+        NameTree* users = tree(*window, "TreeView2");
+        QCOMPARE(texts(users), QStringList({"alice", "bob", "alice"}));
+        QCOMPARE(keys(users), QStringList({"alice1", "bob2", "alice3"}));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(image(items->nodepicture(i)), image(picture("fload")));
+            QCOMPARE(image(users->nodepicture(i)), image(picture("user")));
+        }
+        QVERIFY(image(picture("fload")) != image(picture("user")));
+        QVERIFY(items->selectedrows().isEmpty());
+    }
+
+    void nodeswhosekeyscoincideareallshown() {
+        // user a1 first and user a eleventh both get the key a11; neither may go missing.
+        std::string passwd = "a1 = x\r\n";
+        for (int i = 2; i <= 10; ++i) passwd += "u" + std::to_string(i) + " = x\r\n";
+        installation->write("conf/passwd", passwd + "a = x\r\n");
+        auto window = start();
+        NameTree* users = tree(*window, "TreeView2");
+        QCOMPARE(users->nodecount(), 11);
+        QCOMPARE(users->nodekey(0), QStringLiteral("a11"));
+        QCOMPARE(users->nodekey(10), QStringLiteral("a11"));
+        QCOMPARE(users->nodetext(10), QStringLiteral("a"));
+    }
+
+    void filesholdingnonamegiveemptytrees() {
+        installation->write("conf/passwd", "[users]\r\n# nobody\r\n  indented = x\r\n");
+        installation->write("conf/authz", "");
+        auto window = start();
+        QCOMPARE(tree(*window, "TreeView1")->nodecount(), 0);
+        QCOMPARE(tree(*window, "TreeView2")->nodecount(), 0);
+    }
+
+    void startupthatcannotreadafilethrows_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("access file") << "conf/authz";
+        QTest::newRow("password file") << "conf/passwd";
+    }
+    void startupthatcannotreadafilethrows() {
+        QFETCH(QString, missing);
+        QVERIFY(QFile::remove(QString::fromStdString(installation->path(missing.toStdString()))));
+        QVERIFY_THROWS_EXCEPTION(FileError, Main());
+    }
+
+    void refreshthatcannotreadkeepsthenodes() {
+        auto window = start();
+        installation->write("conf/authz", "[other:/]\r\n");
+        installation->write("conf/passwd", "carol = c\r\n");
+        QVERIFY(window->readnode());
+        QVERIFY(window->readuser());
+        QCOMPARE(texts(tree(*window, "TreeView1")), QStringList({"other"}));
+        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"carol"}));
+
+        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/authz"))));
+        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/passwd"))));
+        QVERIFY(!window->readnode());
+        QVERIFY(!window->readuser());
+        QCOMPARE(texts(tree(*window, "TreeView1")), QStringList({"other"}));
+        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"carol"}));
+    }
+
+    void handlerswithoutselectionwarn_data() {
+        QTest::addColumn<QString>("buttonname");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("ItemConfigbtn") << "ItemConfigbtn" << 0 << utf8("未选择将要操作的库！");
+        QTest::newRow("delitembtn") << "delitembtn" << 0 << utf8("未选择将要操作的库！");
+        QTest::newRow("editUser") << "editUser" << 1 << utf8("未选择将要操作的用户！");
+    }
+    void handlerswithoutselectionwarn() {
+        QFETCH(QString, buttonname);
+        QFETCH(int, tab);
+        QFETCH(QString, warning);
+        auto window = start();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(tab);
+        BoxAnswerer answers;
+        QTest::mouseClick(button(*window, buttonname.toUtf8().constData()), Qt::LeftButton);
+        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(answers.seen[0].text, warning);
+        QCOMPARE(answers.seen[0].title, utf8("请注意"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(windowcount("ItemConfig") + windowcount("UserConfig"), 0);
+        QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
+        QCOMPARE(installation->read("conf/authz"), std::string(Authz));
+    }
+
+    void deluserasksfirstandwarnsafteryes_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("expected");
+        const QString question = utf8("确认要删除此用户吗？");
+        QTest::newRow("yes") << int(QMessageBox::Yes)
+                             << QStringList({question, utf8("未选择将要操作的用户！")});
+        QTest::newRow("no") << int(QMessageBox::No) << QStringList({question});
+    }
+    void deluserasksfirstandwarnsafteryes() {
+        QFETCH(int, answer);
+        QFETCH(QStringList, expected);
+        auto window = start();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        BoxAnswerer answers({QMessageBox::StandardButton(answer)});
+        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), expected);
+        QCOMPARE(answers.seen[0].title, utf8("用户删除确认"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(answers.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(answers.seen[0].defaultbutton, QMessageBox::Yes);
+        QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
+    }
+
+    void noondeluserchangesnothing() {
+        auto window = start();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        clicknode(tree(*window, "TreeView2"), 1);
+        BoxAnswerer answers({QMessageBox::No});
+        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
+        QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
+        QCOMPARE(installation->read("conf/authz"), std::string(Authz));
+        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"alice", "bob", "alice"}));
+    }
+
+    void deluserremovestheuserfrombothfiles() {
+        auto window = start();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        clicknode(tree(*window, "TreeView2"), 1);
+        BoxAnswerer answers({QMessageBox::Yes});
+        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
+        QCOMPARE(installation->read("conf/passwd"),
+                 std::string("[users]\r\nalice = a1\r\nalice = a3\r\n\r\n"));
+        QCOMPARE(installation->read("conf/authz"),
+                 std::string("[proj:/]\r\nalice = rw\r\n[site:/]\r\n[proj:/]\r\n\r\n"));
+        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"alice", "alice"}));
+    }
+
+    void deluserwhosedeletionfailsleavesthetree() {
+        auto window = start();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        clicknode(tree(*window, "TreeView2"), 1);
+        // A folder where the password file was: it can be neither read nor replaced.
+        const QString passwd = QString::fromStdString(installation->path("conf/passwd"));
+        QVERIFY(QFile::remove(passwd));
+        QVERIFY(QDir().mkdir(passwd));
+        BoxAnswerer answers({QMessageBox::Yes});
+        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？"), utf8("发生错误:")}));
+        QCOMPARE(installation->read("conf/authz"), std::string(Authz));
+        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"alice", "bob", "alice"}));
+    }
+
+    void doubleclickonausernodeeditsit() {
+        auto window = start();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        NameTree* users = tree(*window, "TreeView2");
+        doubleclick(users, users->noderect(1).center());
+        QWidget* dialog = shownwindow("UserConfig");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), utf8("编辑用户"));
+        QCOMPARE(dialog->findChild<QLineEdit*>("UserName")->text(), QStringLiteral("bob"));
+    }
+
+    void doubleclickontheemptyparteditstheselectednode() {
+        auto window = start();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        NameTree* users = tree(*window, "TreeView2");
+        clicknode(users, 1);
+        QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, emptyplace(users));
+        QCOMPARE(users->selectedrows(), QList<int>({1}));
+        BoxAnswerer answers;
+        doubleclick(users, emptyplace(users));
+        QVERIFY(answers.seen.isEmpty());
+        QWidget* dialog = shownwindow("UserConfig");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit*>("UserName")->text(), QStringLiteral("bob"));
+    }
+
+    void doubleclickwithoutselectionwarns_data() {
+        QTest::addColumn<QString>("treename");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("TreeView1") << "TreeView1" << utf8("未选择将要操作的库！");
+        QTest::newRow("TreeView2") << "TreeView2" << utf8("未选择将要操作的用户！");
+    }
+    void doubleclickwithoutselectionwarns() {
+        QFETCH(QString, treename);
+        QFETCH(QString, warning);
+        auto window = start();
+        NameTree* names = tree(*window, treename.toUtf8().constData());
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(treename == "TreeView1" ? 0 : 1);
+        BoxAnswerer answers;
+        doubleclick(names, emptyplace(names));
+        QCOMPARE(answers.texts(), QStringList({warning}));
+        QCOMPARE(windowcount("ItemConfig") + windowcount("UserConfig"), 0);
+    }
+
+    void doubleclickonarepositoryopensitsrules() {
+        auto window = start();
+        NameTree* items = tree(*window, "TreeView1");
+        doubleclick(items, items->noderect(1).center());
+        QCOMPARE(CurrentItem, std::string("site"));
+        QWidget* dialog = shownwindow("ItemConfig");
+        QVERIFY(dialog);
+        QVERIFY(!dialog->isModal());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    void clickonarepositorynodemarksitexpanded() {
+        auto window = start();
+        NameTree* items = tree(*window, "TreeView1");
+        QVERIFY(!items->isnodeexpanded(2));
+        clicknode(items, 2);
+        QVERIFY(items->isnodeexpanded(2));
+        QCOMPARE(items->selectedrows(), QList<int>({2}));
+    }
+
+    void openingauserdialogagainreplacestheopenone() {
+        auto window = start();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        QTest::mouseClick(button(*window, "adduser"), Qt::LeftButton);
+        QWidget* first = shownwindow("UserConfig");
+        QVERIFY(first);
+        QTest::keyClicks(first->findChild<QLineEdit*>("UserName"), "typed");
+        QPointer<QWidget> firstalive(first);
+
+        clicknode(tree(*window, "TreeView2"), 1);
+        QTest::mouseClick(button(*window, "editUser"), Qt::LeftButton);
+        flushdeletes();
+        QVERIFY(!firstalive);
+        QCOMPARE(windowcount("UserConfig"), 1);
+        QWidget* second = shownwindow("UserConfig");
+        QCOMPARE(second->windowTitle(), utf8("编辑用户"));
+        QCOMPARE(second->findChild<QLineEdit*>("UserName")->text(), QStringLiteral("bob"));
+
+        QTest::mouseClick(button(*window, "adduser"), Qt::LeftButton);
+        flushdeletes();
+        QCOMPARE(windowcount("UserConfig"), 1);
+        QCOMPARE(shownwindow("UserConfig")->windowTitle(), utf8("添加用户"));
+        QCOMPARE(shownwindow("UserConfig")->findChild<QLineEdit*>("UserName")->text(), QString());
+    }
+
+    void openingtherulesdialogagainreplacestheopenone() {
+        auto window = start();
+        NameTree* items = tree(*window, "TreeView1");
+        clicknode(items, 0);
+        QTest::mouseClick(button(*window, "ItemConfigbtn"), Qt::LeftButton);
+        QPointer<QWidget> first(shownwindow("ItemConfig"));
+        QVERIFY(first);
+        clicknode(items, 1);
+        QTest::mouseClick(button(*window, "ItemConfigbtn"), Qt::LeftButton);
+        flushdeletes();
+        QVERIFY(!first);
+        QCOMPARE(windowcount("ItemConfig"), 1);
+        QCOMPARE(CurrentItem, std::string("site"));
+    }
+
+    void theprogramendsonlywhennodialogisleft() {
+        auto window = start();
+        bool ended = false;
+        connect(window.get(), &Main::ended, this, [&ended] { ended = true; });
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        QTest::mouseClick(button(*window, "adduser"), Qt::LeftButton);
+        QWidget* dialog = shownwindow("UserConfig");
+        QVERIFY(dialog);
+        window->close();
+        flushdeletes();
+        QVERIFY(!ended);
+        QVERIFY(dialog->isVisible());
+        dialog->close();
+        flushdeletes();
+        QVERIFY(ended);
+    }
+
+    void theprogramrunsuntilthemainwindowcloses() {
+        QTimer::singleShot(50, this, [] {
+            QWidget* window = shownwindow("Main");
+            QVERIFY(window);
+            window->close();
+        });
+        QCOMPARE(runprogram(), 0);
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    void astartupthatcannotreadafilesayswhyandendswithoutawindow() {
+        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/authz"))));
+        int windowsduringbox = -1;
+        QTimer peek;
+        connect(&peek, &QTimer::timeout, this, [&] {
+            if (QApplication::activeModalWidget() && windowsduringbox < 0)
+                windowsduringbox = windowcount("Main");
+        });
+        peek.start(1);
+        BoxAnswerer answers;
+        QVERIFY(runprogram() != 0);
+        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(answers.seen[0].text, QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QCOMPARE(answers.seen[0].title, utf8("错误"));
+        QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(windowsduringbox, 0);
+        QCOMPARE(windowcount("Main"), 0);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

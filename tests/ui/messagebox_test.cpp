@@ -1,0 +1,74 @@
+// The core's messages as message boxes: text, title, icon, the OK button, file bytes decoded
+// in the system's encoding, and the ordinary pointer while a tool's wait cursor is up.
+#include <QApplication>
+#include <QTest>
+
+#include "config/messages.h"
+#include "ui/messagebox.h"
+#include "ui/waitcursor.h"
+#include "uitest.h"
+
+using namespace orvane;
+using namespace orvane::uitest;
+
+class MessageBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installmessagebox(); }
+
+    void messagesshowasboxes_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QByteArray>("filebytes");
+        QTest::addColumn<QMessageBox::Icon>("shownicon");
+        QTest::newRow("information")
+            << QByteArray("创建库成功！") << QByteArray("提示") << int(Icon::Information)
+            << QByteArray() << QMessageBox::Information;
+        QTest::newRow("no icon, no title")
+            << QByteArray("用户名不能为空!") << QByteArray() << int(Icon::None) << QByteArray()
+            << QMessageBox::NoIcon;
+        QTest::newRow("file bytes")
+            << QByteArray("发生错误:\r\n") << QByteArray("错误") << int(Icon::None)
+            << QByteArray("[a:/]\r\n\xe4\xb8\xad = r\r\n") << QMessageBox::NoIcon;
+    }
+    void messagesshowasboxes() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, title);
+        QFETCH(int, icon);
+        QFETCH(QByteArray, filebytes);
+        QFETCH(QMessageBox::Icon, shownicon);
+        BoxAnswerer answers;
+        showmessage({text.toStdString(), title.toStdString(), Icon(icon), filebytes.toStdString()});
+        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(answers.seen[0].text, QString::fromUtf8(text) + QString::fromLocal8Bit(filebytes));
+        QCOMPARE(answers.seen[0].title, QString::fromUtf8(title));
+        QCOMPARE(answers.seen[0].icon, shownicon);
+        QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(!answers.seen[0].cursoroverridden);
+    }
+
+    void aboxduringatoolshowstheordinarypointer() {
+        QCursor during;
+        QTimer peek;
+        connect(&peek, &QTimer::timeout, this, [&during] {
+            if (QApplication::activeModalWidget() && QApplication::overrideCursor())
+                during = *QApplication::overrideCursor();
+        });
+        peek.start(1);
+        BoxAnswerer answers;
+        {
+            WaitCursor wait;
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            notice("服务安装成功！", "提示");
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(answers.texts(), QStringList({utf8("服务安装成功！")}));
+        QCOMPARE(during.shape(), Qt::ArrowCursor);
+    }
+};
+
+QTEST_MAIN(MessageBoxTest)
+#include "messagebox_test.moc"

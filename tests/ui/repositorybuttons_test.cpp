@@ -1,0 +1,259 @@
+// The repository creation dialog and the main window's repository and service buttons, with
+// Debian's real svnadmin and a stand-in for systemctl.
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "config/installation.h"
+#include "support/testsupport.h"
+#include "ui/mainwindow.h"
+#include "ui/messagebox.h"
+#include "ui/nametree.h"
+#include "uitest.h"
+
+using namespace orvane;
+using namespace orvane::uitest;
+using orvane::test::TempInstallation;
+
+namespace {
+
+const char* const Template = "[general]\r\nanon-access = none\r\n";
+
+QStringList texts(const NameTree* tree) {
+    QStringList result;
+    for (int i = 0; i < tree->nodecount(); ++i) result << tree->nodetext(i);
+    return result;
+}
+
+bool isfolder(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).isDir();
+}
+
+}  // namespace
+
+class RepositoryButtonsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempInstallation> installation;
+    std::unique_ptr<BoxAnswerer> stray;
+    std::unique_ptr<Main> window;
+
+    NameTree* items() { return window->findChild<NameTree*>("TreeView1"); }
+    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
+    QWidget* openadd() {
+        QTest::mouseClick(button("Additembtn"), Qt::LeftButton);
+        return shownwindow("ItemAdd");
+    }
+    void select(int row) {
+        QTest::mouseClick(items()->viewport(), Qt::LeftButton, {}, items()->noderect(row).center());
+    }
+    static void save(QWidget* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase() { installmessagebox(); }
+
+    void init() {
+        installation = std::make_unique<TempInstallation>();
+        installation->write("conf/passwd", "[users]\r\n");
+        installation->write("conf/authz", "[Demo:/]\r\nalice = rw\r\n");
+        installation->write("conf/svnserve.conf", Template);
+        stray = std::make_unique<BoxAnswerer>();
+        window = std::make_unique<Main>();
+        window->show();
+    }
+
+    void cleanup() {
+        window.reset();
+        flushdeletes();
+        const QStringList unexpected = stray->texts();
+        stray.reset();
+        installation.reset();
+        QCOMPARE(unexpected, QStringList());
+    }
+
+    void thedialogopenswithanemptyfocusedtextbox() {
+        QWidget* dialog = openadd();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), utf8("添加库"));
+        QVERIFY(!dialog->parentWidget());  // a window of its own, in the taskbar
+        QVERIFY(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(dialog->minimumSize() != dialog->maximumSize());
+        auto* box = dialog->findChild<QLineEdit*>("Text1");
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(dialog->focusWidget(), box);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    void openingthedialogagainreplacestheopenone() {
+        QWidget* first = openadd();
+        type(first->findChild<QLineEdit*>("Text1"), "Typed");
+        QPointer<QWidget> firstalive(first);
+        QWidget* second = openadd();
+        flushdeletes();
+        QVERIFY(!firstalive);
+        QCOMPARE(windowcount("ItemAdd"), 1);
+        QCOMPARE(second->findChild<QLineEdit*>("Text1")->text(), QString());
+    }
+
+    void creatingarepositorylistsitandclosesthedialog() {
+        QWidget* dialog = openadd();
+        type(dialog->findChild<QLineEdit*>("Text1"), "Web site");
+        QCOMPARE(dialog->findChild<QLineEdit*>("Text1")->text(), QStringLiteral("Website"));
+        BoxAnswerer answers;
+        save(dialog);
+        QCOMPARE(answers.texts(), QStringList({utf8("创建库成功！")}));
+        QCOMPARE(answers.seen[0].title, utf8("提示"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QVERIFY(answers.seen[0].cursoroverridden);  // the wait cursor was up
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(texts(items()), QStringList({"Demo", "Website"}));
+        QCOMPARE(installation->read("conf/authz"),
+                 std::string("[Demo:/]\r\nalice = rw\r\n[Website:/]\r\n"));
+        QVERIFY(isfolder(installation->path("backupsys/svnroot/Website/db")));
+        QCOMPARE(installation->read("backupsys/svnroot/Website/conf/svnserve.conf"),
+                 std::string(Template));
+        flushdeletes();
+        QCOMPARE(windowcount("ItemAdd"), 0);
+    }
+
+    void namesthedialogrefuses_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << utf8("请输入要创建的SVN库名！");
+        QTest::newRow("duplicate") << "Demo" << utf8("已经有相同库名存在！");
+    }
+    void namesthedialogrefuses() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const std::string authz = installation->read("conf/authz");
+        QWidget* dialog = openadd();
+        type(dialog->findChild<QLineEdit*>("Text1"), name);
+        BoxAnswerer answers;
+        save(dialog);
+        QCOMPARE(answers.texts(), QStringList({message}));
+        QCOMPARE(answers.seen[0].title, utf8("提示"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QVERIFY(!answers.seen[0].cursoroverridden);  // no tool ran
+        flushdeletes();
+        QCOMPARE(shownwindow("ItemAdd"), dialog);
+        QCOMPARE(dialog->findChild<QLineEdit*>("Text1")->text(), name);
+        QCOMPARE(installation->read("conf/authz"), authz);
+        QVERIFY(!isfolder(installation->path("backupsys/svnroot/Demo")));
+    }
+
+    void namesdifferinginletter_casegotocreation() {
+        QWidget* dialog = openadd();
+        type(dialog->findChild<QLineEdit*>("Text1"), "demo");
+        BoxAnswerer answers;
+        save(dialog);
+        QCOMPARE(answers.texts(), QStringList({utf8("创建库成功！")}));
+        QCOMPARE(texts(items()), QStringList({"Demo", "demo"}));
+    }
+
+    void thetextboxtakesonlyasciiletters() {
+        QWidget* dialog = openadd();
+        auto* box = dialog->findChild<QLineEdit*>("Text1");
+        type(box, utf8("1 -中Az"));
+        QCOMPARE(box->text(), QStringLiteral("Az"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), QStringLiteral("A"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->text(), QStringLiteral("A"));
+        QCOMPARE(stray->seen.size(), 0);  // Enter does not save
+        QApplication::clipboard()->setText(QStringLiteral("../b\"c"));
+        box->paste();
+        QCOMPARE(box->text(), QStringLiteral("Abc"));
+    }
+
+    void afailedcreationkeepsthedialog() {
+        // svnadmin refuses a folder that is there already.
+        QVERIFY(
+            QDir().mkpath(QString::fromStdString(installation->path("backupsys/svnroot/Taken/x"))));
+        QWidget* dialog = openadd();
+        type(dialog->findChild<QLineEdit*>("Text1"), "Taken");
+        BoxAnswerer answers;
+        save(dialog);
+        QCOMPARE(answers.texts(), QStringList({utf8("创建库失败！")}));
+        flushdeletes();
+        QCOMPARE(shownwindow("ItemAdd"), dialog);
+        QCOMPARE(texts(items()), QStringList({"Demo"}));
+        QCOMPARE(installation->read("conf/authz"), std::string("[Demo:/]\r\nalice = rw\r\n"));
+    }
+
+    void deletingarepositoryafteryesremovesitfromthetree() {
+        QWidget* dialog = openadd();
+        type(dialog->findChild<QLineEdit*>("Text1"), "Gone");
+        {
+            BoxAnswerer created;
+            save(dialog);
+            QCOMPARE(created.texts(), QStringList({utf8("创建库成功！")}));
+        }
+        QCOMPARE(texts(items()), QStringList({"Demo", "Gone"}));
+        select(1);
+        BoxAnswerer answers({QMessageBox::Yes});
+        QTest::mouseClick(button("delitembtn"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!"),
+                                               utf8("库已经被移除！")}));
+        QCOMPARE(answers.seen[0].title, utf8("删除确认"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(answers.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(answers.seen[0].defaultbutton, QMessageBox::Yes);
+        QVERIFY(answers.seen[1].cursoroverridden);
+        QCOMPARE(texts(items()), QStringList({"Demo"}));
+        QVERIFY(!isfolder(installation->path("backupsys/svnroot/Gone")));
+        QCOMPARE(installation->read("conf/authz"), std::string("[Demo:/]\r\nalice = rw\r\n\r\n"));
+    }
+
+    void noondeletingarepositorychangesnothing() {
+        QVERIFY(QDir().mkpath(
+            QString::fromStdString(installation->path("backupsys/svnroot/Demo/conf"))));
+        const std::string authz = installation->read("conf/authz");
+        select(0);
+        BoxAnswerer answers({QMessageBox::No});
+        QTest::mouseClick(button("delitembtn"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!")}));
+        QCOMPARE(texts(items()), QStringList({"Demo"}));
+        QVERIFY(isfolder(installation->path("backupsys/svnroot/Demo/conf")));
+        QCOMPARE(installation->read("conf/authz"), authz);
+    }
+
+    void theservicebuttonsrunthetools() {
+        const std::string log = installation->path("systemctl.log");
+        const std::string systemctl = installation->path("systemctl");
+        installation->write("systemctl", "#!/bin/sh\necho \"$*\" >> '" + log + "'\nexit 0\n");
+        QFile::setPermissions(QString::fromStdString(systemctl),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("ORVANE_SYSTEMCTL", QByteArray::fromStdString(systemctl));
+        qputenv("ORVANE_SYSTEMD_UNIT_DIR", QByteArray::fromStdString(installation->path("units")));
+        {
+            BoxAnswerer answers;
+            QTest::mouseClick(button("installservice"), Qt::LeftButton);
+            QCOMPARE(answers.texts(), QStringList({utf8("服务安装成功！")}));
+            QVERIFY(answers.seen[0].cursoroverridden);
+        }
+        QVERIFY(
+            QFile::exists(QString::fromStdString(installation->path("units/orvane_n.service"))));
+        {
+            BoxAnswerer answers;
+            QTest::mouseClick(button("unservice"), Qt::LeftButton);
+            QCOMPARE(answers.texts(), QStringList({utf8("卸载完毕！")}));
+        }
+        QVERIFY(
+            !QFile::exists(QString::fromStdString(installation->path("units/orvane_n.service"))));
+        QVERIFY(installation->read("systemctl.log").find("start orvane_n.service") !=
+                std::string::npos);
+        QVERIFY(installation->read("systemctl.log").find("stop orvane_n.service") !=
+                std::string::npos);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        qunsetenv("ORVANE_SYSTEMCTL");
+        qunsetenv("ORVANE_SYSTEMD_UNIT_DIR");
+    }
+};
+
+QTEST_MAIN(RepositoryButtonsTest)
+#include "repositorybuttons_test.moc"

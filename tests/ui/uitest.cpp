@@ -1,0 +1,88 @@
+#include "uitest.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace orvane::uitest {
+
+namespace {
+const char* const AnsweredProperty = "orvane_answered";
+
+// The answerer made last answers; the ones before it wait until it is gone.
+QList<BoxAnswerer*>& answerers() {
+    static QList<BoxAnswerer*> all;
+    return all;
+}
+}  // namespace
+
+BoxAnswerer::BoxAnswerer(QList<QMessageBox::StandardButton> answers)
+    : answers_(std::move(answers)) {
+    answerers().append(this);
+    connect(&timer_, &QTimer::timeout, this, &BoxAnswerer::poll);
+    timer_.start(5);
+}
+
+BoxAnswerer::~BoxAnswerer() {
+    answerers().removeOne(this);
+}
+
+QStringList BoxAnswerer::texts() const {
+    QStringList result;
+    for (const auto& box : seen) result << box.text;
+    return result;
+}
+
+void BoxAnswerer::poll() {
+    if (answerers().isEmpty() || answerers().last() != this) return;
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->property(AnsweredProperty).toBool()) return;
+    box->setProperty(AnsweredProperty, true);
+    SeenBox what{
+        box->text(),
+        box->windowTitle(),
+        box->icon(),
+        box->standardButtons(),
+        box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton,
+        QApplication::overrideCursor() != nullptr};
+    seen.append(what);
+    QAbstractButton* press = nullptr;
+    if (!answers_.isEmpty()) press = box->button(answers_.takeFirst());
+    if (!press) press = box->button(QMessageBox::Ok);
+    if (!press) press = box->defaultButton();
+    if (!press && !box->buttons().isEmpty()) press = box->buttons().first();
+    if (press) press->click();
+}
+
+QWidget* shownwindow(const char* name) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String(name) && window->isVisible()) return window;
+    return nullptr;
+}
+
+int windowcount(const char* name) {
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String(name)) ++count;
+    return count;
+}
+
+void flushdeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QString utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+void type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+}  // namespace orvane::uitest
