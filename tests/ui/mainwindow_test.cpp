@@ -401,6 +401,7 @@ private slots:
         QCOMPARE(answers.seen.size(), 1);
         QCOMPARE(answers.seen[0].text, QString::fromLocal8Bit(std::strerror(ENOENT)));
         QCOMPARE(answers.seen[0].title, utf8("错误"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Critical);
         QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(windowsduringbox, 0);
         QCOMPARE(windowcount("Main"), 0);
