@@ -170,6 +170,19 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("Abc"));
     }
 
+    void enteronthefocusedsavebuttonsaves() {
+        QWidget* dialog = openadd();
+        auto* save = dialog->findChild<QPushButton*>("Command1");
+        save->setFocus(Qt::TabFocusReason);
+        QCOMPARE(dialog->focusWidget(), save);
+        BoxAnswerer answers;
+        QTest::keyClick(save, Qt::Key_Return);
+        QCOMPARE(answers.texts(), QStringList({utf8("请输入要创建的SVN库名！")}));
+        QTest::keyClick(save, Qt::Key_Space);
+        QCOMPARE(answers.texts(),
+                 QStringList({utf8("请输入要创建的SVN库名！"), utf8("请输入要创建的SVN库名！")}));
+    }
+
     void afailedcreationkeepsthedialog() {
         // svnadmin refuses a folder that is there already.
         QVERIFY(
