@@ -232,6 +232,24 @@ private slots:
         }
     }
 
+    void theboxeshavenolengthlimit_data() {
+        QTest::addColumn<QString>("boxname");
+        QTest::newRow("UserName") << "UserName";
+        QTest::newRow("PassWord") << "PassWord";
+    }
+    void theboxeshavenolengthlimit() {
+        QFETCH(QString, boxname);
+        QWidget* dialog = openadd();
+        QLineEdit* edit = box(dialog, boxname.toUtf8().constData());
+        const QString longtext(40000, QLatin1Char('a'));
+        QApplication::clipboard()->setText(longtext);
+        edit->paste();
+        QCOMPARE(edit->text().size(), longtext.size());
+        QCOMPARE(edit->text(), longtext);
+        type(edit, QStringLiteral("b"));
+        QCOMPARE(edit->text().size(), 40001);
+    }
+
     void enterandbackspacebehaveasinanytextbox() {
         QWidget* dialog = openadd();
         QLineEdit* name = box(dialog, "UserName");
