@@ -58,6 +58,23 @@ QPoint emptyplace(NameTree* tree) {
     return QPoint(10, tree->viewport()->height() - 5);
 }
 
+// Records the caption that each window of that name has when it is shown.
+class CaptionAtShow : public QObject {
+public:
+    explicit CaptionAtShow(const char* name) : name_(name) { qApp->installEventFilter(this); }
+    QStringList captions;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && object->objectName() == name_)
+            captions << static_cast<QWidget*>(object)->windowTitle();
+        return false;
+    }
+
+private:
+    QLatin1String name_;
+};
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -343,6 +360,24 @@ private slots:
         QCOMPARE(windowcount("UserConfig"), 1);
         QCOMPARE(shownwindow("UserConfig")->windowTitle(), utf8("添加用户"));
         QCOMPARE(shownwindow("UserConfig")->findChild<QLineEdit*>("UserName")->text(), QString());
+    }
+
+    void theuserdialoggetsitscaptionafteritisshown_data() {
+        QTest::addColumn<QString>("buttonname");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("adduser") << "adduser" << utf8("添加用户");
+        QTest::newRow("editUser") << "editUser" << utf8("编辑用户");
+    }
+    void theuserdialoggetsitscaptionafteritisshown() {
+        QFETCH(QString, buttonname);
+        QFETCH(QString, caption);
+        auto window = start();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        clicknode(tree(*window, "TreeView2"), 0);
+        CaptionAtShow spy("UserConfig");
+        QTest::mouseClick(button(*window, buttonname.toUtf8().constData()), Qt::LeftButton);
+        QCOMPARE(spy.captions, QStringList({QString()}));
+        QCOMPARE(shownwindow("UserConfig")->windowTitle(), caption);
     }
 
     void openingtherulesdialogagainreplacestheopenone() {
