@@ -2,26 +2,18 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <memory>
 
 #include "config/installation.h"
-#include "support/testsupport.h"
 #include "ui/mainwindow.h"
-#include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "ui/twips.h"
 #include "uitest.h"
 
 using namespace orvane;
 using namespace orvane::uitest;
-using orvane::test::TempInstallation;
 
-class LayoutTest : public QObject {
+class LayoutTest : public QObject, public WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<TempInstallation> installation;
-    std::unique_ptr<BoxAnswerer> stray;
-    std::unique_ptr<Main> window;
 
     QWidget* opendialog(const QString& name) {
         auto click = [this](const char* button) {
@@ -41,23 +33,11 @@ class LayoutTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { installmessagebox(); }
-
     void init() {
-        installation = std::make_unique<TempInstallation>();
-        installation->write("conf/passwd", "alice = a\r\nbob = b\r\n");
-        installation->write("conf/authz", "[proj:/]\r\n");
-        stray = std::make_unique<BoxAnswerer>();
-        window = std::make_unique<Main>();
-        window->show();
+        begin("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
+        startmain();
     }
-
-    void cleanup() {
-        window.reset();
-        flushdeletes();
-        stray.reset();
-        installation.reset();
-    }
+    void cleanup() { QCOMPARE(end(), QStringList()); }
 
     void controlsstandwherethelayoutsays_data() {
         QTest::addColumn<QString>("windowname");

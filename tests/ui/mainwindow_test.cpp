@@ -6,12 +6,9 @@
 #include <QTest>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "config/installation.h"
-#include "support/testsupport.h"
 #include "ui/mainwindow.h"
-#include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "ui/pictures.h"
 #include "ui/program.h"
@@ -19,19 +16,12 @@
 
 using namespace orvane;
 using namespace orvane::uitest;
-using orvane::test::TempInstallation;
 
 namespace {
 
 const char* const Passwd = "[users]\r\nalice = a1\r\nbob = b2\r\nalice = a3\r\n";
 const char* const Authz =
     "[proj:/]\r\nalice = rw\r\nbob = r\r\n[site:/]\r\nbob = rw\r\n[proj:/]\r\n";
-
-QStringList texts(const NameTree* tree) {
-    QStringList result;
-    for (int i = 0; i < tree->nodecount(); ++i) result << tree->nodetext(i);
-    return result;
-}
 
 QStringList keys(const NameTree* tree) {
     QStringList result;
@@ -77,54 +67,32 @@ private:
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, public WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TempInstallation> installation;
-    std::unique_ptr<BoxAnswerer> stray;  // answers boxes no test step expects, so none hangs
-
-    std::unique_ptr<Main> start() {
-        auto window = std::make_unique<Main>();
-        window->show();
-        return window;
-    }
     QPushButton* button(Main& window, const char* name) {
         return window.findChild<QPushButton*>(name);
     }
     NameTree* tree(Main& window, const char* name) { return window.findChild<NameTree*>(name); }
 
 private slots:
-    void initTestCase() { installmessagebox(); }
-
-    void init() {
-        installation = std::make_unique<TempInstallation>();
-        installation->write("conf/passwd", Passwd);
-        installation->write("conf/authz", Authz);
-        stray = std::make_unique<BoxAnswerer>();
-    }
-
-    void cleanup() {
-        flushdeletes();
-        const QStringList unexpected = stray->texts();
-        stray.reset();
-        installation.reset();
-        QCOMPARE(unexpected, QStringList());
-    }
+    void init() { begin(Passwd, Authz); }
+    void cleanup() { QCOMPARE(end(), QStringList()); }
 
     void startupfillsbothtreeswithkeysandpictures() {
         AuthzPath.clear();
         PasswdPath.clear();
-        auto window = start();
+        startmain();
         QCOMPARE(AuthzPath, installation->path("conf/authz"));
         QCOMPARE(PasswdPath, installation->path("conf/passwd"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Orvane"));
         QCOMPARE(window->findChild<QTabWidget*>("SSTab1")->currentIndex(), 0);
 
         NameTree* items = tree(*window, "TreeView1");
-        QCOMPARE(texts(items), QStringList({"proj", "site", "proj"}));
+        QCOMPARE(nodetexts(items), QStringList({"proj", "site", "proj"}));
         QCOMPARE(keys(items), QStringList({"proj1", "site2", "proj3"}));
         NameTree* users = tree(*window, "TreeView2");
-        QCOMPARE(texts(users), QStringList({"alice", "bob", "alice"}));
+        QCOMPARE(nodetexts(users), QStringList({"alice", "bob", "alice"}));
         QCOMPARE(keys(users), QStringList({"alice1", "bob2", "alice3"}));
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(image(items->nodepicture(i)), image(picture("fload")));
@@ -139,7 +107,7 @@ private slots:
         std::string passwd = "a1 = x\r\n";
         for (int i = 2; i <= 10; ++i) passwd += "u" + std::to_string(i) + " = x\r\n";
         installation->write("conf/passwd", passwd + "a = x\r\n");
-        auto window = start();
+        startmain();
         NameTree* users = tree(*window, "TreeView2");
         QCOMPARE(users->nodecount(), 11);
         QCOMPARE(users->nodekey(0), QStringLiteral("a11"));
@@ -150,7 +118,7 @@ private slots:
     void filesholdingnonamegiveemptytrees() {
         installation->write("conf/passwd", "[users]\r\n# nobody\r\n  indented = x\r\n");
         installation->write("conf/authz", "");
-        auto window = start();
+        startmain();
         QCOMPARE(tree(*window, "TreeView1")->nodecount(), 0);
         QCOMPARE(tree(*window, "TreeView2")->nodecount(), 0);
     }
@@ -162,25 +130,25 @@ private slots:
     }
     void startupthatcannotreadafilethrows() {
         QFETCH(QString, missing);
-        QVERIFY(QFile::remove(QString::fromStdString(installation->path(missing.toStdString()))));
+        QVERIFY(removefile(missing.toStdString()));
         QVERIFY_THROWS_EXCEPTION(FileError, Main());
     }
 
     void refreshthatcannotreadkeepsthenodes() {
-        auto window = start();
+        startmain();
         installation->write("conf/authz", "[other:/]\r\n");
         installation->write("conf/passwd", "carol = c\r\n");
         QVERIFY(window->readnode());
         QVERIFY(window->readuser());
-        QCOMPARE(texts(tree(*window, "TreeView1")), QStringList({"other"}));
-        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"carol"}));
+        QCOMPARE(nodetexts(tree(*window, "TreeView1")), QStringList({"other"}));
+        QCOMPARE(nodetexts(tree(*window, "TreeView2")), QStringList({"carol"}));
 
-        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/authz"))));
-        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/passwd"))));
+        QVERIFY(removefile("conf/authz"));
+        QVERIFY(removefile("conf/passwd"));
         QVERIFY(!window->readnode());
         QVERIFY(!window->readuser());
-        QCOMPARE(texts(tree(*window, "TreeView1")), QStringList({"other"}));
-        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"carol"}));
+        QCOMPARE(nodetexts(tree(*window, "TreeView1")), QStringList({"other"}));
+        QCOMPARE(nodetexts(tree(*window, "TreeView2")), QStringList({"carol"}));
     }
 
     void handlerswithoutselectionwarn_data() {
@@ -195,7 +163,7 @@ private slots:
         QFETCH(QString, buttonname);
         QFETCH(int, tab);
         QFETCH(QString, warning);
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(tab);
         BoxAnswerer answers;
         QTest::mouseClick(button(*window, buttonname.toUtf8().constData()), Qt::LeftButton);
@@ -220,7 +188,7 @@ private slots:
     void deluserasksfirstandwarnsafteryes() {
         QFETCH(int, answer);
         QFETCH(QStringList, expected);
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         BoxAnswerer answers({QMessageBox::StandardButton(answer)});
         QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
@@ -233,7 +201,7 @@ private slots:
     }
 
     void noondeluserchangesnothing() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         clicknode(tree(*window, "TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::No});
@@ -241,11 +209,11 @@ private slots:
         QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
         QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
-        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"alice", "bob", "alice"}));
+        QCOMPARE(nodetexts(tree(*window, "TreeView2")), QStringList({"alice", "bob", "alice"}));
     }
 
     void deluserremovestheuserfrombothfiles() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         clicknode(tree(*window, "TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::Yes});
@@ -255,26 +223,23 @@ private slots:
                  std::string("[users]\r\nalice = a1\r\nalice = a3\r\n\r\n"));
         QCOMPARE(installation->read("conf/authz"),
                  std::string("[proj:/]\r\nalice = rw\r\n[site:/]\r\n[proj:/]\r\n\r\n"));
-        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"alice", "alice"}));
+        QCOMPARE(nodetexts(tree(*window, "TreeView2")), QStringList({"alice", "alice"}));
     }
 
     void deluserwhosedeletionfailsleavesthetree() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         clicknode(tree(*window, "TreeView2"), 1);
-        // A folder where the password file was: it can be neither read nor replaced.
-        const QString passwd = QString::fromStdString(installation->path("conf/passwd"));
-        QVERIFY(QFile::remove(passwd));
-        QVERIFY(QDir().mkdir(passwd));
+        QVERIFY(replacebyfolder("conf/passwd"));
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？"), utf8("发生错误:")}));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
-        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"alice", "bob", "alice"}));
+        QCOMPARE(nodetexts(tree(*window, "TreeView2")), QStringList({"alice", "bob", "alice"}));
     }
 
     void doubleclickonausernodeeditsit() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         NameTree* users = tree(*window, "TreeView2");
         doubleclick(users, users->noderect(1).center());
@@ -285,7 +250,7 @@ private slots:
     }
 
     void doubleclickontheemptyparteditstheselectednode() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         NameTree* users = tree(*window, "TreeView2");
         clicknode(users, 1);
@@ -308,7 +273,7 @@ private slots:
     void doubleclickwithoutselectionwarns() {
         QFETCH(QString, treename);
         QFETCH(QString, warning);
-        auto window = start();
+        startmain();
         NameTree* names = tree(*window, treename.toUtf8().constData());
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(treename == "TreeView1" ? 0 : 1);
         BoxAnswerer answers;
@@ -318,7 +283,7 @@ private slots:
     }
 
     void doubleclickonarepositoryopensitsrules() {
-        auto window = start();
+        startmain();
         NameTree* items = tree(*window, "TreeView1");
         doubleclick(items, items->noderect(1).center());
         QCOMPARE(CurrentItem, std::string("site"));
@@ -329,7 +294,7 @@ private slots:
     }
 
     void clickonarepositorynodemarksitexpanded() {
-        auto window = start();
+        startmain();
         NameTree* items = tree(*window, "TreeView1");
         QVERIFY(!items->isnodeexpanded(2));
         clicknode(items, 2);
@@ -338,7 +303,7 @@ private slots:
     }
 
     void openingauserdialogagainreplacestheopenone() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         QTest::mouseClick(button(*window, "adduser"), Qt::LeftButton);
         QWidget* first = shownwindow("UserConfig");
@@ -371,7 +336,7 @@ private slots:
     void theuserdialoggetsitscaptionafteritisshown() {
         QFETCH(QString, buttonname);
         QFETCH(QString, caption);
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         clicknode(tree(*window, "TreeView2"), 0);
         CaptionAtShow spy("UserConfig");
@@ -381,7 +346,7 @@ private slots:
     }
 
     void openingtherulesdialogagainreplacestheopenone() {
-        auto window = start();
+        startmain();
         NameTree* items = tree(*window, "TreeView1");
         clicknode(items, 0);
         QTest::mouseClick(button(*window, "ItemConfigbtn"), Qt::LeftButton);
@@ -396,7 +361,7 @@ private slots:
     }
 
     void theprogramendsonlywhennodialogisleft() {
-        auto window = start();
+        startmain();
         bool ended = false;
         connect(window.get(), &Main::ended, this, [&ended] { ended = true; });
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
@@ -423,7 +388,7 @@ private slots:
     }
 
     void astartupthatcannotreadafilesayswhyandendswithoutawindow() {
-        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/authz"))));
+        QVERIFY(removefile("conf/authz"));
         int windowsduringbox = -1;
         QTimer peek;
         connect(&peek, &QTimer::timeout, this, [&] {
