@@ -124,6 +124,38 @@ private slots:
         }
     }
 
+    void escapeclosesnodialog_data() {
+        QTest::addColumn<QString>("windowname");
+        QTest::newRow("ItemAdd") << "ItemAdd";
+        QTest::newRow("ItemConfig") << "ItemConfig";
+        QTest::newRow("UserConfig") << "UserConfig";
+    }
+    void escapeclosesnodialog() {
+        QFETCH(QString, windowname);
+        QWidget* dialog = opendialog(windowname);
+        QVERIFY(dialog);
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        flushdeletes();
+        QCOMPARE(shownwindow(windowname.toLatin1().constData()), dialog);
+    }
+
+    void labelcoloursandfonts() {
+        QWidget* add = opendialog("ItemAdd");
+        auto* hint = add->findChild<QWidget*>("Label1");
+        QCOMPARE(hint->palette().color(QPalette::WindowText),
+                 hint->palette().color(QPalette::Highlight));
+        QWidget* user = opendialog("UserConfig");
+        for (const char* name : {"Label3", "Label4"})
+            QCOMPARE(user->findChild<QWidget*>(name)->palette().color(QPalette::WindowText),
+                     QColor(0, 128, 128));
+        for (const char* name : {"Label1", "Label2"}) {
+            const QFont font = user->findChild<QWidget*>(name)->font();
+            QCOMPARE(font.family(), utf8("宋体"));
+            QCOMPARE(font.pointSizeF(), 10.5);
+        }
+    }
+
     void windowkinds_data() {
         QTest::addColumn<QString>("windowname");
         QTest::addColumn<QString>("caption");
