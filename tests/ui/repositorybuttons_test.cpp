@@ -59,6 +59,11 @@ private slots:
         QCOMPARE(box->text(), QString());
         QCOMPARE(dialog->focusWidget(), box);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        // The Tab key goes from the text box to the button and back.
+        QList<QWidget*> order;
+        for (QWidget* next = box->nextInFocusChain(); next != box; next = next->nextInFocusChain())
+            if (next->focusPolicy() & Qt::TabFocus) order.append(next);
+        QCOMPARE(order, QList<QWidget*>({dialog->findChild<QPushButton*>("Command1")}));
     }
 
     void openingthedialogagainreplacestheopenone() {
