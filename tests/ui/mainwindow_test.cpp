@@ -212,6 +212,31 @@ private slots:
         QCOMPARE(nodetexts(tree(*window, "TreeView2")), QStringList({"alice", "bob", "alice"}));
     }
 
+    void escapeonaconfirmationcountsasno_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("buttonname");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("delitembtn")
+            << 0 << "delitembtn" << utf8("确认要删除此库吗？移除后将无法恢复!!");
+        QTest::newRow("deluser") << 1 << "deluser" << utf8("确认要删除此用户吗？");
+    }
+    void escapeonaconfirmationcountsasno() {
+        QFETCH(int, tab);
+        QFETCH(QString, buttonname);
+        QFETCH(QString, question);
+        startmain();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(tab);
+        NameTree* names = tree(*window, tab == 0 ? "TreeView1" : "TreeView2");
+        clicknode(names, 1);
+        const QStringList before = nodetexts(names);
+        BoxAnswerer answers({QMessageBox::NoButton});
+        QTest::mouseClick(button(*window, buttonname.toUtf8().constData()), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({question}));
+        QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
+        QCOMPARE(installation->read("conf/authz"), std::string(Authz));
+        QCOMPARE(nodetexts(names), before);
+    }
+
     void deluserremovestheuserfrombothfiles() {
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);

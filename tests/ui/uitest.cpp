@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
@@ -52,7 +53,14 @@ void BoxAnswerer::poll() {
         QApplication::overrideCursor() != nullptr};
     seen.append(what);
     QAbstractButton* press = nullptr;
-    if (!answers_.isEmpty()) press = box->button(answers_.takeFirst());
+    if (!answers_.isEmpty()) {
+        const QMessageBox::StandardButton answer = answers_.takeFirst();
+        if (answer == QMessageBox::NoButton) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        press = box->button(answer);
+    }
     if (!press) press = box->button(QMessageBox::Ok);
     if (!press) press = box->defaultButton();
     if (!press && !box->buttons().isEmpty()) press = box->buttons().first();

@@ -28,8 +28,8 @@ struct SeenBox {
 };
 
 // Answers the modal message boxes that come up while it lives, in order, pressing the given
-// buttons (OK, or the box's default, once the list has run out), and records each box. Of
-// several answerers alive, the one made last answers.
+// buttons (OK, or the box's default, once the list has run out; NoButton presses Esc), and
+// records each box. Of several answerers alive, the one made last answers.
 class BoxAnswerer : public QObject {
 public:
     explicit BoxAnswerer(QList<QMessageBox::StandardButton> answers = {});
