@@ -70,10 +70,8 @@ private:
 class MainWindowTest : public QObject, public WindowFixture {
     Q_OBJECT
 
-    QPushButton* button(Main& window, const char* name) {
-        return window.findChild<QPushButton*>(name);
-    }
-    NameTree* tree(Main& window, const char* name) { return window.findChild<NameTree*>(name); }
+    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
+    NameTree* tree(const char* name) { return window->findChild<NameTree*>(name); }
 
 private slots:
     void init() { begin(Passwd, Authz); }
@@ -88,10 +86,10 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Orvane"));
         QCOMPARE(window->findChild<QTabWidget*>("SSTab1")->currentIndex(), 0);
 
-        NameTree* items = tree(*window, "TreeView1");
+        NameTree* items = tree("TreeView1");
         QCOMPARE(nodetexts(items), QStringList({"proj", "site", "proj"}));
         QCOMPARE(keys(items), QStringList({"proj1", "site2", "proj3"}));
-        NameTree* users = tree(*window, "TreeView2");
+        NameTree* users = tree("TreeView2");
         QCOMPARE(nodetexts(users), QStringList({"alice", "bob", "alice"}));
         QCOMPARE(keys(users), QStringList({"alice1", "bob2", "alice3"}));
         for (int i = 0; i < 3; ++i) {
@@ -108,7 +106,7 @@ private slots:
         for (int i = 2; i <= 10; ++i) passwd += "u" + std::to_string(i) + " = x\r\n";
         installation->write("conf/passwd", passwd + "a = x\r\n");
         startmain();
-        NameTree* users = tree(*window, "TreeView2");
+        NameTree* users = tree("TreeView2");
         QCOMPARE(users->nodecount(), 11);
         QCOMPARE(users->nodekey(0), QStringLiteral("a11"));
         QCOMPARE(users->nodekey(10), QStringLiteral("a11"));
@@ -119,8 +117,8 @@ private slots:
         installation->write("conf/passwd", "[users]\r\n# nobody\r\n  indented = x\r\n");
         installation->write("conf/authz", "");
         startmain();
-        QCOMPARE(tree(*window, "TreeView1")->nodecount(), 0);
-        QCOMPARE(tree(*window, "TreeView2")->nodecount(), 0);
+        QCOMPARE(tree("TreeView1")->nodecount(), 0);
+        QCOMPARE(tree("TreeView2")->nodecount(), 0);
     }
 
     void startupthatcannotreadafilethrows_data() {
@@ -140,15 +138,15 @@ private slots:
         installation->write("conf/passwd", "carol = c\r\n");
         QVERIFY(window->readnode());
         QVERIFY(window->readuser());
-        QCOMPARE(nodetexts(tree(*window, "TreeView1")), QStringList({"other"}));
-        QCOMPARE(nodetexts(tree(*window, "TreeView2")), QStringList({"carol"}));
+        QCOMPARE(nodetexts(tree("TreeView1")), QStringList({"other"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"carol"}));
 
         QVERIFY(removefile("conf/authz"));
         QVERIFY(removefile("conf/passwd"));
         QVERIFY(!window->readnode());
         QVERIFY(!window->readuser());
-        QCOMPARE(nodetexts(tree(*window, "TreeView1")), QStringList({"other"}));
-        QCOMPARE(nodetexts(tree(*window, "TreeView2")), QStringList({"carol"}));
+        QCOMPARE(nodetexts(tree("TreeView1")), QStringList({"other"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"carol"}));
     }
 
     void handlerswithoutselectionwarn_data() {
@@ -166,7 +164,7 @@ private slots:
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(tab);
         BoxAnswerer answers;
-        QTest::mouseClick(button(*window, buttonname.toUtf8().constData()), Qt::LeftButton);
+        QTest::mouseClick(button(buttonname.toUtf8().constData()), Qt::LeftButton);
         QCOMPARE(answers.seen.size(), 1);
         QCOMPARE(answers.seen[0].text, warning);
         QCOMPARE(answers.seen[0].title, utf8("请注意"));
@@ -191,7 +189,7 @@ private slots:
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         BoxAnswerer answers({QMessageBox::StandardButton(answer)});
-        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QTest::mouseClick(button("deluser"), Qt::LeftButton);
         QCOMPARE(answers.texts(), expected);
         QCOMPARE(answers.seen[0].title, utf8("用户删除确认"));
         QCOMPARE(answers.seen[0].icon, QMessageBox::NoIcon);
@@ -203,13 +201,13 @@ private slots:
     void noondeluserchangesnothing() {
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        clicknode(tree(*window, "TreeView2"), 1);
+        clicknode(tree("TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::No});
-        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QTest::mouseClick(button("deluser"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
         QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
-        QCOMPARE(nodetexts(tree(*window, "TreeView2")), QStringList({"alice", "bob", "alice"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
     }
 
     void escapeonaconfirmationcountsasno_data() {
@@ -226,11 +224,11 @@ private slots:
         QFETCH(QString, question);
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(tab);
-        NameTree* names = tree(*window, tab == 0 ? "TreeView1" : "TreeView2");
+        NameTree* names = tree(tab == 0 ? "TreeView1" : "TreeView2");
         clicknode(names, 1);
         const QStringList before = nodetexts(names);
         BoxAnswerer answers({QMessageBox::NoButton});
-        QTest::mouseClick(button(*window, buttonname.toUtf8().constData()), Qt::LeftButton);
+        QTest::mouseClick(button(buttonname.toUtf8().constData()), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({question}));
         QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
@@ -240,33 +238,33 @@ private slots:
     void deluserremovestheuserfrombothfiles() {
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        clicknode(tree(*window, "TreeView2"), 1);
+        clicknode(tree("TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::Yes});
-        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QTest::mouseClick(button("deluser"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
         QCOMPARE(installation->read("conf/passwd"),
                  std::string("[users]\r\nalice = a1\r\nalice = a3\r\n\r\n"));
         QCOMPARE(installation->read("conf/authz"),
                  std::string("[proj:/]\r\nalice = rw\r\n[site:/]\r\n[proj:/]\r\n\r\n"));
-        QCOMPARE(nodetexts(tree(*window, "TreeView2")), QStringList({"alice", "alice"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "alice"}));
     }
 
     void deluserwhosedeletionfailsleavesthetree() {
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        clicknode(tree(*window, "TreeView2"), 1);
+        clicknode(tree("TreeView2"), 1);
         QVERIFY(replacebyfolder("conf/passwd"));
         BoxAnswerer answers({QMessageBox::Yes});
-        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QTest::mouseClick(button("deluser"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？"), utf8("发生错误:")}));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
-        QCOMPARE(nodetexts(tree(*window, "TreeView2")), QStringList({"alice", "bob", "alice"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
     }
 
     void doubleclickonausernodeeditsit() {
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        NameTree* users = tree(*window, "TreeView2");
+        NameTree* users = tree("TreeView2");
         doubleclick(users, users->noderect(1).center());
         QWidget* dialog = shownwindow("UserConfig");
         QVERIFY(dialog);
@@ -277,7 +275,7 @@ private slots:
     void doubleclickontheemptyparteditstheselectednode() {
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        NameTree* users = tree(*window, "TreeView2");
+        NameTree* users = tree("TreeView2");
         clicknode(users, 1);
         QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, emptyplace(users));
         QCOMPARE(users->selectedrows(), QList<int>({1}));
@@ -299,7 +297,7 @@ private slots:
         QFETCH(QString, treename);
         QFETCH(QString, warning);
         startmain();
-        NameTree* names = tree(*window, treename.toUtf8().constData());
+        NameTree* names = tree(treename.toUtf8().constData());
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(treename == "TreeView1" ? 0 : 1);
         BoxAnswerer answers;
         doubleclick(names, emptyplace(names));
@@ -309,7 +307,7 @@ private slots:
 
     void doubleclickonarepositoryopensitsrules() {
         startmain();
-        NameTree* items = tree(*window, "TreeView1");
+        NameTree* items = tree("TreeView1");
         doubleclick(items, items->noderect(1).center());
         QCOMPARE(CurrentItem, std::string("site"));
         QWidget* dialog = shownwindow("ItemConfig");
@@ -320,7 +318,7 @@ private slots:
 
     void clickonarepositorynodemarksitexpanded() {
         startmain();
-        NameTree* items = tree(*window, "TreeView1");
+        NameTree* items = tree("TreeView1");
         QVERIFY(!items->isnodeexpanded(2));
         clicknode(items, 2);
         QVERIFY(items->isnodeexpanded(2));
@@ -330,14 +328,14 @@ private slots:
     void openingauserdialogagainreplacestheopenone() {
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        QTest::mouseClick(button(*window, "adduser"), Qt::LeftButton);
+        QTest::mouseClick(button("adduser"), Qt::LeftButton);
         QWidget* first = shownwindow("UserConfig");
         QVERIFY(first);
         QTest::keyClicks(first->findChild<QLineEdit*>("UserName"), "typed");
         QPointer<QWidget> firstalive(first);
 
-        clicknode(tree(*window, "TreeView2"), 1);
-        QTest::mouseClick(button(*window, "editUser"), Qt::LeftButton);
+        clicknode(tree("TreeView2"), 1);
+        QTest::mouseClick(button("editUser"), Qt::LeftButton);
         flushdeletes();
         QVERIFY(!firstalive);
         QCOMPARE(windowcount("UserConfig"), 1);
@@ -345,7 +343,7 @@ private slots:
         QCOMPARE(second->windowTitle(), utf8("编辑用户"));
         QCOMPARE(second->findChild<QLineEdit*>("UserName")->text(), QStringLiteral("bob"));
 
-        QTest::mouseClick(button(*window, "adduser"), Qt::LeftButton);
+        QTest::mouseClick(button("adduser"), Qt::LeftButton);
         flushdeletes();
         QCOMPARE(windowcount("UserConfig"), 1);
         QCOMPARE(shownwindow("UserConfig")->windowTitle(), utf8("添加用户"));
@@ -363,22 +361,22 @@ private slots:
         QFETCH(QString, caption);
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        clicknode(tree(*window, "TreeView2"), 0);
+        clicknode(tree("TreeView2"), 0);
         CaptionAtShow spy("UserConfig");
-        QTest::mouseClick(button(*window, buttonname.toUtf8().constData()), Qt::LeftButton);
+        QTest::mouseClick(button(buttonname.toUtf8().constData()), Qt::LeftButton);
         QCOMPARE(spy.captions, QStringList({QString()}));
         QCOMPARE(shownwindow("UserConfig")->windowTitle(), caption);
     }
 
     void openingtherulesdialogagainreplacestheopenone() {
         startmain();
-        NameTree* items = tree(*window, "TreeView1");
+        NameTree* items = tree("TreeView1");
         clicknode(items, 0);
-        QTest::mouseClick(button(*window, "ItemConfigbtn"), Qt::LeftButton);
+        QTest::mouseClick(button("ItemConfigbtn"), Qt::LeftButton);
         QPointer<QWidget> first(shownwindow("ItemConfig"));
         QVERIFY(first);
         clicknode(items, 1);
-        QTest::mouseClick(button(*window, "ItemConfigbtn"), Qt::LeftButton);
+        QTest::mouseClick(button("ItemConfigbtn"), Qt::LeftButton);
         flushdeletes();
         QVERIFY(!first);
         QCOMPARE(windowcount("ItemConfig"), 1);
@@ -390,7 +388,7 @@ private slots:
         bool ended = false;
         connect(window.get(), &Main::ended, this, [&ended] { ended = true; });
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        QTest::mouseClick(button(*window, "adduser"), Qt::LeftButton);
+        QTest::mouseClick(button("adduser"), Qt::LeftButton);
         QWidget* dialog = shownwindow("UserConfig");
         QVERIFY(dialog);
         window->close();
