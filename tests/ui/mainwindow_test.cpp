@@ -383,13 +383,28 @@ private slots:
         QCOMPARE(CurrentItem, std::string("site"));
     }
 
+    void theprogramendsonlywhennodialogisleft_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("buttonname");
+        QTest::addColumn<QString>("dialogname");
+        QTest::newRow("UserConfig") << 1 << "adduser"
+                                    << "UserConfig";
+        QTest::newRow("ItemConfig") << 0 << "ItemConfigbtn"
+                                    << "ItemConfig";
+        QTest::newRow("ItemAdd") << 0 << "Additembtn"
+                                 << "ItemAdd";
+    }
     void theprogramendsonlywhennodialogisleft() {
+        QFETCH(int, tab);
+        QFETCH(QString, buttonname);
+        QFETCH(QString, dialogname);
         startmain();
         bool ended = false;
         connect(window.get(), &Main::ended, this, [&ended] { ended = true; });
-        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        QTest::mouseClick(button("adduser"), Qt::LeftButton);
-        QWidget* dialog = shownwindow("UserConfig");
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(tab);
+        tree("TreeView1")->selectnode(0);
+        QTest::mouseClick(button(buttonname.toUtf8().constData()), Qt::LeftButton);
+        QWidget* dialog = shownwindow(dialogname.toUtf8().constData());
         QVERIFY(dialog);
         window->close();
         flushdeletes();
