@@ -25,15 +25,14 @@ std::string headerof(const std::string& item) {
 std::string withoutsection(const std::string& content, const std::string& item,
                            std::size_t extra = 0) {
     const std::string header = headerof(item);
-    std::string output;
-    output.reserve(content.size() + extra + 2);
+    Rebuild output(content, extra);
     bool skipping = false;
     eachline(content, [&](std::string_view line) {
         if (skipping && issectionstart(line)) skipping = false;
         if (beginswith(line, header)) skipping = true;
-        if (!isblank(line) && !skipping) addline(output, line);
+        if (!isblank(line) && !skipping) output.keep(line);
     });
-    return output;
+    return output.take();
 }
 
 }  // namespace
@@ -83,10 +82,11 @@ bool dropuserrules(const std::string& user) {
     bool rewriting = false;
     try {
         const std::string content = readfile(AuthzPath);
-        output.reserve(content.size() + 2);
+        Rebuild rebuilt(content);
         eachline(content, [&](std::string_view line) {
-            if (!isblank(line) && !beginswith(line, prefix)) addline(output, line);
+            if (!isblank(line) && !beginswith(line, prefix)) rebuilt.keep(line);
         });
+        output = rebuilt.take();
         rewriting = true;
         rewrite(AuthzPath, std::move(output));
         return true;

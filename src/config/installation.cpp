@@ -84,10 +84,11 @@ void append(const std::string& path, const std::string& text) {
 }
 
 void copytemplate(const std::string& name) {
-    std::string copy;
-    eachline(readcontent(apppath("/conf/svnserve.conf")),
-             [&](std::string_view line) { addline(copy, line); });
-    detail::replacecontent(apppath("/backupsys/svnroot/" + name + "/conf/svnserve.conf"), copy);
+    const std::string content = readcontent(apppath("/conf/svnserve.conf"));
+    Rebuild copy(content);
+    eachline(content, [&](std::string_view line) { copy.keep(line); });
+    detail::replacecontent(apppath("/backupsys/svnroot/" + name + "/conf/svnserve.conf"),
+                           copy.take());
 }
 
 }  // namespace orvane

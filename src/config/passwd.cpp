@@ -1,7 +1,5 @@
 #include "config/passwd.h"
 
-#include <utility>
-
 #include "config/authz.h"
 #include "config/installation.h"
 #include "config/messages.h"
@@ -74,23 +72,22 @@ bool saveuser(const std::string& rawname, const std::string& rawpassword,
     }
 
     const std::string userline = name + " = " + password;
-    std::string output;
-    output.reserve(content.size() + userline.size() + 4);
+    Rebuild output(content, userline.size() + 2);
     bool found = false;
     eachline(content, [&](std::string_view line) {
         if (isuserline(line, name)) {
             if (!deleting) {
-                addline(output, userline);
+                output.add(userline);
                 found = true;
             }
         } else if (!isblank(line)) {
-            addline(output, line);
+            output.keep(line);
         }
     });
-    if (!deleting && !found) addline(output, userline);
+    if (!deleting && !found) output.add(userline);
 
     try {
-        rewrite(PasswdPath, std::move(output));
+        rewrite(PasswdPath, output.take());
     } catch (const FileError&) {
         return fileerror();
     }

@@ -38,4 +38,24 @@ inline void addline(std::string& output, std::string_view line) {
     output.append(line).append("\r\n");
 }
 
+// The new content of a rebuilt file: the kept lines as read and the added lines, each ended
+// by CR LF. Kept lines that follow each other in the old content and already end with CR LF
+// there are copied as one block, which is what makes a rebuild of a large file cheap.
+class Rebuild {
+public:
+    // `content` must outlive the rebuild; `extra`: bytes to reserve beyond its size.
+    explicit Rebuild(std::string_view content, std::size_t extra = 0);
+    // `line` as eachline gave it for `content`.
+    void keep(std::string_view line);
+    void add(std::string_view line);
+    // Everything so far, as rewrite takes it.
+    std::string take();
+
+private:
+    void flush();
+    std::string_view content_;
+    std::string output_;
+    std::size_t runbegin_ = 0, runend_ = 0;  // a block of `content_` not yet copied
+};
+
 }  // namespace orvane

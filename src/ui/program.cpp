@@ -14,8 +14,8 @@ int runprogram() {
     try {
         window = std::make_unique<Main>();
     } catch (const FileError& error) {
-        // The system's description, in the system's encoding.
-        QMessageBox box(QMessageBox::Information, QString::fromUtf8("错误"),
+        // The system's description, in the system's encoding; the program cannot go on.
+        QMessageBox box(QMessageBox::Critical, QString::fromUtf8("错误"),
                         QString::fromLocal8Bit(error.what()), QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.exec();

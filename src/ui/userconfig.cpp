@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <limits>
 
 #include "config/installation.h"
 #include "config/passwd.h"
@@ -39,6 +40,7 @@ QLineEdit* makebox(QWidget* parent, const char* name, QRect place) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setGeometry(place);
+    box->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
     return box;
 }
 

@@ -3,18 +3,14 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
-#include <memory>
 
 #include "config/installation.h"
-#include "support/testsupport.h"
 #include "ui/aboutpage.h"
 #include "ui/mainwindow.h"
-#include "ui/messagebox.h"
 #include "uitest.h"
 
 using namespace orvane;
 using namespace orvane::uitest;
-using orvane::test::TempInstallation;
 
 namespace {
 
@@ -80,11 +76,9 @@ const char AboutBytes[] =
 
 }  // namespace
 
-class AboutPageTest : public QObject {
+class AboutPageTest : public QObject, public WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TempInstallation> installation;
-    std::unique_ptr<Main> window;
     QList<QUrl> opened;
 
     QLabel* label(const char* name) {
@@ -92,23 +86,13 @@ class AboutPageTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { installmessagebox(); }
-
     void init() {
-        installation = std::make_unique<TempInstallation>();
-        installation->write("conf/passwd", "");
-        installation->write("conf/authz", "");
+        begin("", "");
         opened.clear();
         setlinkopener([this](const QUrl& url) { opened.append(url); });
-        window = std::make_unique<Main>();
-        window->show();
-        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(2);
+        startmain().findChild<QTabWidget*>("SSTab1")->setCurrentIndex(2);
     }
-
-    void cleanup() {
-        window.reset();
-        installation.reset();
-    }
+    void cleanup() { QCOMPARE(end(), QStringList()); }
 
     void thetextisthe11linesbyteforbyte() {
         QCOMPARE(label("Label1")->text().toUtf8(), QByteArray(AboutBytes));

@@ -6,18 +6,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <memory>
 
 #include "config/installation.h"
-#include "support/testsupport.h"
 #include "ui/mainwindow.h"
-#include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "uitest.h"
 
 using namespace orvane;
 using namespace orvane::uitest;
-using orvane::test::TempInstallation;
 
 namespace {
 
@@ -25,18 +21,13 @@ using Ticks = QList<QPair<bool, bool>>;  // read and write box of each row
 
 }  // namespace
 
-class ItemConfigTest : public QObject {
+class ItemConfigTest : public QObject, public WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<TempInstallation> installation;
-    std::unique_ptr<BoxAnswerer> stray;
-    std::unique_ptr<Main> window;
 
     void start(const std::string& passwd, const std::string& authz) {
         installation->write("conf/passwd", passwd);
         installation->write("conf/authz", authz);
-        window = std::make_unique<Main>();
-        window->show();
+        startmain();
     }
     // Opens the dialog for the repository node in that row.
     QWidget* open(int row = 0) {
@@ -63,21 +54,8 @@ class ItemConfigTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { installmessagebox(); }
-
-    void init() {
-        installation = std::make_unique<TempInstallation>();
-        stray = std::make_unique<BoxAnswerer>();
-    }
-
-    void cleanup() {
-        window.reset();
-        flushdeletes();
-        const QStringList unexpected = stray->texts();
-        stray.reset();
-        installation.reset();
-        QCOMPARE(unexpected, QStringList());
-    }
+    void init() { begin(); }
+    void cleanup() { QCOMPARE(end(), QStringList()); }
 
     void rowsaretickedfromtherules_data() {
         QTest::addColumn<QString>("passwd");
@@ -170,10 +148,7 @@ private slots:
         start("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
         QWidget* dialog = open();
         check(dialog, "write", 0)->click();
-        // A folder where the access file was: it can be neither read nor replaced.
-        const QString authz = QString::fromStdString(installation->path("conf/authz"));
-        QVERIFY(QFile::remove(authz));
-        QVERIFY(QDir().mkdir(authz));
+        QVERIFY(replacebyfolder("conf/authz"));
         BoxAnswerer answers;
         QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("库权限配置保存失败！")}));
@@ -197,7 +172,7 @@ private slots:
 
     void anaccessfilethatcannotbereadopensnodialogandsaysnothing() {
         start("alice = a\r\n", "[proj:/]\r\n");
-        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/authz"))));
+        QVERIFY(removefile("conf/authz"));
         BoxAnswerer answers;
         QVERIFY(!open());
         QCOMPARE(windowcount("ItemConfig"), 0);
@@ -206,7 +181,7 @@ private slots:
 
     void apasswordfilethatcannotbereadgivesnorows() {
         start("alice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
-        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/passwd"))));
+        QVERIFY(removefile("conf/passwd"));
         QWidget* dialog = open();
         QVERIFY(dialog);
         QCOMPARE(rows(dialog), 0);

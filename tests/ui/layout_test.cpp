@@ -2,26 +2,18 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <memory>
 
 #include "config/installation.h"
-#include "support/testsupport.h"
 #include "ui/mainwindow.h"
-#include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "ui/twips.h"
 #include "uitest.h"
 
 using namespace orvane;
 using namespace orvane::uitest;
-using orvane::test::TempInstallation;
 
-class LayoutTest : public QObject {
+class LayoutTest : public QObject, public WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<TempInstallation> installation;
-    std::unique_ptr<BoxAnswerer> stray;
-    std::unique_ptr<Main> window;
 
     QWidget* opendialog(const QString& name) {
         auto click = [this](const char* button) {
@@ -41,23 +33,11 @@ class LayoutTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { installmessagebox(); }
-
     void init() {
-        installation = std::make_unique<TempInstallation>();
-        installation->write("conf/passwd", "alice = a\r\nbob = b\r\n");
-        installation->write("conf/authz", "[proj:/]\r\n");
-        stray = std::make_unique<BoxAnswerer>();
-        window = std::make_unique<Main>();
-        window->show();
+        begin("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
+        startmain();
     }
-
-    void cleanup() {
-        window.reset();
-        flushdeletes();
-        stray.reset();
-        installation.reset();
-    }
+    void cleanup() { QCOMPARE(end(), QStringList()); }
 
     void controlsstandwherethelayoutsays_data() {
         QTest::addColumn<QString>("windowname");
@@ -141,6 +121,38 @@ private slots:
                      QPoint(twips(1500), twips(t)));
             QCOMPARE(panel->findChild<QWidget*>("write" + row)->pos(),
                      QPoint(twips(2880), twips(t)));
+        }
+    }
+
+    void escapeclosesnodialog_data() {
+        QTest::addColumn<QString>("windowname");
+        QTest::newRow("ItemAdd") << "ItemAdd";
+        QTest::newRow("ItemConfig") << "ItemConfig";
+        QTest::newRow("UserConfig") << "UserConfig";
+    }
+    void escapeclosesnodialog() {
+        QFETCH(QString, windowname);
+        QWidget* dialog = opendialog(windowname);
+        QVERIFY(dialog);
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        flushdeletes();
+        QCOMPARE(shownwindow(windowname.toLatin1().constData()), dialog);
+    }
+
+    void labelcoloursandfonts() {
+        QWidget* add = opendialog("ItemAdd");
+        auto* hint = add->findChild<QWidget*>("Label1");
+        QCOMPARE(hint->palette().color(QPalette::WindowText),
+                 hint->palette().color(QPalette::Highlight));
+        QWidget* user = opendialog("UserConfig");
+        for (const char* name : {"Label3", "Label4"})
+            QCOMPARE(user->findChild<QWidget*>(name)->palette().color(QPalette::WindowText),
+                     QColor(0, 128, 128));
+        for (const char* name : {"Label1", "Label2"}) {
+            const QFont font = user->findChild<QWidget*>(name)->font();
+            QCOMPARE(font.family(), utf8("宋体"));
+            QCOMPARE(font.pointSizeF(), 10.5);
         }
     }
 

@@ -6,12 +6,9 @@
 #include <QTest>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "config/installation.h"
-#include "support/testsupport.h"
 #include "ui/mainwindow.h"
-#include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "ui/pictures.h"
 #include "ui/program.h"
@@ -19,19 +16,12 @@
 
 using namespace orvane;
 using namespace orvane::uitest;
-using orvane::test::TempInstallation;
 
 namespace {
 
 const char* const Passwd = "[users]\r\nalice = a1\r\nbob = b2\r\nalice = a3\r\n";
 const char* const Authz =
     "[proj:/]\r\nalice = rw\r\nbob = r\r\n[site:/]\r\nbob = rw\r\n[proj:/]\r\n";
-
-QStringList texts(const NameTree* tree) {
-    QStringList result;
-    for (int i = 0; i < tree->nodecount(); ++i) result << tree->nodetext(i);
-    return result;
-}
 
 QStringList keys(const NameTree* tree) {
     QStringList result;
@@ -58,56 +48,49 @@ QPoint emptyplace(NameTree* tree) {
     return QPoint(10, tree->viewport()->height() - 5);
 }
 
+// Records the caption that each window of that name has when it is shown.
+class CaptionAtShow : public QObject {
+public:
+    explicit CaptionAtShow(const char* name) : name_(name) { qApp->installEventFilter(this); }
+    QStringList captions;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && object->objectName() == name_)
+            captions << static_cast<QWidget*>(object)->windowTitle();
+        return false;
+    }
+
+private:
+    QLatin1String name_;
+};
+
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, public WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TempInstallation> installation;
-    std::unique_ptr<BoxAnswerer> stray;  // answers boxes no test step expects, so none hangs
-
-    std::unique_ptr<Main> start() {
-        auto window = std::make_unique<Main>();
-        window->show();
-        return window;
-    }
-    QPushButton* button(Main& window, const char* name) {
-        return window.findChild<QPushButton*>(name);
-    }
-    NameTree* tree(Main& window, const char* name) { return window.findChild<NameTree*>(name); }
+    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
+    NameTree* tree(const char* name) { return window->findChild<NameTree*>(name); }
 
 private slots:
-    void initTestCase() { installmessagebox(); }
-
-    void init() {
-        installation = std::make_unique<TempInstallation>();
-        installation->write("conf/passwd", Passwd);
-        installation->write("conf/authz", Authz);
-        stray = std::make_unique<BoxAnswerer>();
-    }
-
-    void cleanup() {
-        flushdeletes();
-        const QStringList unexpected = stray->texts();
-        stray.reset();
-        installation.reset();
-        QCOMPARE(unexpected, QStringList());
-    }
+    void init() { begin(Passwd, Authz); }
+    void cleanup() { QCOMPARE(end(), QStringList()); }
 
     void startupfillsbothtreeswithkeysandpictures() {
         AuthzPath.clear();
         PasswdPath.clear();
-        auto window = start();
+        startmain();
         QCOMPARE(AuthzPath, installation->path("conf/authz"));
         QCOMPARE(PasswdPath, installation->path("conf/passwd"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Orvane"));
         QCOMPARE(window->findChild<QTabWidget*>("SSTab1")->currentIndex(), 0);
 
-        NameTree* items = tree(*window, "TreeView1");
-        QCOMPARE(texts(items), QStringList({"proj", "site", "proj"}));
+        NameTree* items = tree("TreeView1");
+        QCOMPARE(nodetexts(items), QStringList({"proj", "site", "proj"}));
         QCOMPARE(keys(items), QStringList({"proj1", "site2", "proj3"}));
-        NameTree* users = tree(*window, "TreeView2");
-        QCOMPARE(texts(users), QStringList({"alice", "bob", "alice"}));
+        NameTree* users = tree("TreeView2");
+        QCOMPARE(nodetexts(users), QStringList({"alice", "bob", "alice"}));
         QCOMPARE(keys(users), QStringList({"alice1", "bob2", "alice3"}));
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(image(items->nodepicture(i)), image(picture("fload")));
@@ -122,8 +105,8 @@ private slots:
         std::string passwd = "a1 = x\r\n";
         for (int i = 2; i <= 10; ++i) passwd += "u" + std::to_string(i) + " = x\r\n";
         installation->write("conf/passwd", passwd + "a = x\r\n");
-        auto window = start();
-        NameTree* users = tree(*window, "TreeView2");
+        startmain();
+        NameTree* users = tree("TreeView2");
         QCOMPARE(users->nodecount(), 11);
         QCOMPARE(users->nodekey(0), QStringLiteral("a11"));
         QCOMPARE(users->nodekey(10), QStringLiteral("a11"));
@@ -133,9 +116,9 @@ private slots:
     void filesholdingnonamegiveemptytrees() {
         installation->write("conf/passwd", "[users]\r\n# nobody\r\n  indented = x\r\n");
         installation->write("conf/authz", "");
-        auto window = start();
-        QCOMPARE(tree(*window, "TreeView1")->nodecount(), 0);
-        QCOMPARE(tree(*window, "TreeView2")->nodecount(), 0);
+        startmain();
+        QCOMPARE(tree("TreeView1")->nodecount(), 0);
+        QCOMPARE(tree("TreeView2")->nodecount(), 0);
     }
 
     void startupthatcannotreadafilethrows_data() {
@@ -145,25 +128,25 @@ private slots:
     }
     void startupthatcannotreadafilethrows() {
         QFETCH(QString, missing);
-        QVERIFY(QFile::remove(QString::fromStdString(installation->path(missing.toStdString()))));
+        QVERIFY(removefile(missing.toStdString()));
         QVERIFY_THROWS_EXCEPTION(FileError, Main());
     }
 
     void refreshthatcannotreadkeepsthenodes() {
-        auto window = start();
+        startmain();
         installation->write("conf/authz", "[other:/]\r\n");
         installation->write("conf/passwd", "carol = c\r\n");
         QVERIFY(window->readnode());
         QVERIFY(window->readuser());
-        QCOMPARE(texts(tree(*window, "TreeView1")), QStringList({"other"}));
-        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"carol"}));
+        QCOMPARE(nodetexts(tree("TreeView1")), QStringList({"other"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"carol"}));
 
-        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/authz"))));
-        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/passwd"))));
+        QVERIFY(removefile("conf/authz"));
+        QVERIFY(removefile("conf/passwd"));
         QVERIFY(!window->readnode());
         QVERIFY(!window->readuser());
-        QCOMPARE(texts(tree(*window, "TreeView1")), QStringList({"other"}));
-        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"carol"}));
+        QCOMPARE(nodetexts(tree("TreeView1")), QStringList({"other"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"carol"}));
     }
 
     void handlerswithoutselectionwarn_data() {
@@ -178,10 +161,10 @@ private slots:
         QFETCH(QString, buttonname);
         QFETCH(int, tab);
         QFETCH(QString, warning);
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(tab);
         BoxAnswerer answers;
-        QTest::mouseClick(button(*window, buttonname.toUtf8().constData()), Qt::LeftButton);
+        QTest::mouseClick(button(buttonname.toUtf8().constData()), Qt::LeftButton);
         QCOMPARE(answers.seen.size(), 1);
         QCOMPARE(answers.seen[0].text, warning);
         QCOMPARE(answers.seen[0].title, utf8("请注意"));
@@ -203,10 +186,10 @@ private slots:
     void deluserasksfirstandwarnsafteryes() {
         QFETCH(int, answer);
         QFETCH(QStringList, expected);
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         BoxAnswerer answers({QMessageBox::StandardButton(answer)});
-        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QTest::mouseClick(button("deluser"), Qt::LeftButton);
         QCOMPARE(answers.texts(), expected);
         QCOMPARE(answers.seen[0].title, utf8("用户删除确认"));
         QCOMPARE(answers.seen[0].icon, QMessageBox::NoIcon);
@@ -216,50 +199,72 @@ private slots:
     }
 
     void noondeluserchangesnothing() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        clicknode(tree(*window, "TreeView2"), 1);
+        clicknode(tree("TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::No});
-        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QTest::mouseClick(button("deluser"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
         QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
-        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"alice", "bob", "alice"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
+    }
+
+    void escapeonaconfirmationcountsasno_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("buttonname");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("delitembtn")
+            << 0 << "delitembtn" << utf8("确认要删除此库吗？移除后将无法恢复!!");
+        QTest::newRow("deluser") << 1 << "deluser" << utf8("确认要删除此用户吗？");
+    }
+    void escapeonaconfirmationcountsasno() {
+        QFETCH(int, tab);
+        QFETCH(QString, buttonname);
+        QFETCH(QString, question);
+        startmain();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(tab);
+        NameTree* names = tree(tab == 0 ? "TreeView1" : "TreeView2");
+        clicknode(names, 1);
+        const QStringList before = nodetexts(names);
+        BoxAnswerer answers({QMessageBox::NoButton});
+        QTest::mouseClick(button(buttonname.toUtf8().constData()), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({question}));
+        QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
+        QCOMPARE(installation->read("conf/authz"), std::string(Authz));
+        QCOMPARE(nodetexts(names), before);
     }
 
     void deluserremovestheuserfrombothfiles() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        clicknode(tree(*window, "TreeView2"), 1);
+        clicknode(tree("TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::Yes});
-        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QTest::mouseClick(button("deluser"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
         QCOMPARE(installation->read("conf/passwd"),
                  std::string("[users]\r\nalice = a1\r\nalice = a3\r\n\r\n"));
         QCOMPARE(installation->read("conf/authz"),
                  std::string("[proj:/]\r\nalice = rw\r\n[site:/]\r\n[proj:/]\r\n\r\n"));
-        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"alice", "alice"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "alice"}));
     }
 
     void deluserwhosedeletionfailsleavesthetree() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        clicknode(tree(*window, "TreeView2"), 1);
-        // A folder where the password file was: it can be neither read nor replaced.
-        const QString passwd = QString::fromStdString(installation->path("conf/passwd"));
-        QVERIFY(QFile::remove(passwd));
-        QVERIFY(QDir().mkdir(passwd));
+        clicknode(tree("TreeView2"), 1);
+        QVERIFY(replacebyfolder("conf/passwd"));
         BoxAnswerer answers({QMessageBox::Yes});
-        QTest::mouseClick(button(*window, "deluser"), Qt::LeftButton);
+        QTest::mouseClick(button("deluser"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？"), utf8("发生错误:")}));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
-        QCOMPARE(texts(tree(*window, "TreeView2")), QStringList({"alice", "bob", "alice"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
     }
 
     void doubleclickonausernodeeditsit() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        NameTree* users = tree(*window, "TreeView2");
+        NameTree* users = tree("TreeView2");
         doubleclick(users, users->noderect(1).center());
         QWidget* dialog = shownwindow("UserConfig");
         QVERIFY(dialog);
@@ -268,9 +273,9 @@ private slots:
     }
 
     void doubleclickontheemptyparteditstheselectednode() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        NameTree* users = tree(*window, "TreeView2");
+        NameTree* users = tree("TreeView2");
         clicknode(users, 1);
         QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, emptyplace(users));
         QCOMPARE(users->selectedrows(), QList<int>({1}));
@@ -291,8 +296,8 @@ private slots:
     void doubleclickwithoutselectionwarns() {
         QFETCH(QString, treename);
         QFETCH(QString, warning);
-        auto window = start();
-        NameTree* names = tree(*window, treename.toUtf8().constData());
+        startmain();
+        NameTree* names = tree(treename.toUtf8().constData());
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(treename == "TreeView1" ? 0 : 1);
         BoxAnswerer answers;
         doubleclick(names, emptyplace(names));
@@ -301,8 +306,8 @@ private slots:
     }
 
     void doubleclickonarepositoryopensitsrules() {
-        auto window = start();
-        NameTree* items = tree(*window, "TreeView1");
+        startmain();
+        NameTree* items = tree("TreeView1");
         doubleclick(items, items->noderect(1).center());
         QCOMPARE(CurrentItem, std::string("site"));
         QWidget* dialog = shownwindow("ItemConfig");
@@ -312,8 +317,8 @@ private slots:
     }
 
     void clickonarepositorynodemarksitexpanded() {
-        auto window = start();
-        NameTree* items = tree(*window, "TreeView1");
+        startmain();
+        NameTree* items = tree("TreeView1");
         QVERIFY(!items->isnodeexpanded(2));
         clicknode(items, 2);
         QVERIFY(items->isnodeexpanded(2));
@@ -321,16 +326,16 @@ private slots:
     }
 
     void openingauserdialogagainreplacestheopenone() {
-        auto window = start();
+        startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        QTest::mouseClick(button(*window, "adduser"), Qt::LeftButton);
+        QTest::mouseClick(button("adduser"), Qt::LeftButton);
         QWidget* first = shownwindow("UserConfig");
         QVERIFY(first);
         QTest::keyClicks(first->findChild<QLineEdit*>("UserName"), "typed");
         QPointer<QWidget> firstalive(first);
 
-        clicknode(tree(*window, "TreeView2"), 1);
-        QTest::mouseClick(button(*window, "editUser"), Qt::LeftButton);
+        clicknode(tree("TreeView2"), 1);
+        QTest::mouseClick(button("editUser"), Qt::LeftButton);
         flushdeletes();
         QVERIFY(!firstalive);
         QCOMPARE(windowcount("UserConfig"), 1);
@@ -338,35 +343,68 @@ private slots:
         QCOMPARE(second->windowTitle(), utf8("编辑用户"));
         QCOMPARE(second->findChild<QLineEdit*>("UserName")->text(), QStringLiteral("bob"));
 
-        QTest::mouseClick(button(*window, "adduser"), Qt::LeftButton);
+        QTest::mouseClick(button("adduser"), Qt::LeftButton);
         flushdeletes();
         QCOMPARE(windowcount("UserConfig"), 1);
         QCOMPARE(shownwindow("UserConfig")->windowTitle(), utf8("添加用户"));
         QCOMPARE(shownwindow("UserConfig")->findChild<QLineEdit*>("UserName")->text(), QString());
     }
 
+    void theuserdialoggetsitscaptionafteritisshown_data() {
+        QTest::addColumn<QString>("buttonname");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("adduser") << "adduser" << utf8("添加用户");
+        QTest::newRow("editUser") << "editUser" << utf8("编辑用户");
+    }
+    void theuserdialoggetsitscaptionafteritisshown() {
+        QFETCH(QString, buttonname);
+        QFETCH(QString, caption);
+        startmain();
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        clicknode(tree("TreeView2"), 0);
+        CaptionAtShow spy("UserConfig");
+        QTest::mouseClick(button(buttonname.toUtf8().constData()), Qt::LeftButton);
+        QCOMPARE(spy.captions, QStringList({QString()}));
+        QCOMPARE(shownwindow("UserConfig")->windowTitle(), caption);
+    }
+
     void openingtherulesdialogagainreplacestheopenone() {
-        auto window = start();
-        NameTree* items = tree(*window, "TreeView1");
+        startmain();
+        NameTree* items = tree("TreeView1");
         clicknode(items, 0);
-        QTest::mouseClick(button(*window, "ItemConfigbtn"), Qt::LeftButton);
+        QTest::mouseClick(button("ItemConfigbtn"), Qt::LeftButton);
         QPointer<QWidget> first(shownwindow("ItemConfig"));
         QVERIFY(first);
         clicknode(items, 1);
-        QTest::mouseClick(button(*window, "ItemConfigbtn"), Qt::LeftButton);
+        QTest::mouseClick(button("ItemConfigbtn"), Qt::LeftButton);
         flushdeletes();
         QVERIFY(!first);
         QCOMPARE(windowcount("ItemConfig"), 1);
         QCOMPARE(CurrentItem, std::string("site"));
     }
 
+    void theprogramendsonlywhennodialogisleft_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("buttonname");
+        QTest::addColumn<QString>("dialogname");
+        QTest::newRow("UserConfig") << 1 << "adduser"
+                                    << "UserConfig";
+        QTest::newRow("ItemConfig") << 0 << "ItemConfigbtn"
+                                    << "ItemConfig";
+        QTest::newRow("ItemAdd") << 0 << "Additembtn"
+                                 << "ItemAdd";
+    }
     void theprogramendsonlywhennodialogisleft() {
-        auto window = start();
+        QFETCH(int, tab);
+        QFETCH(QString, buttonname);
+        QFETCH(QString, dialogname);
+        startmain();
         bool ended = false;
         connect(window.get(), &Main::ended, this, [&ended] { ended = true; });
-        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
-        QTest::mouseClick(button(*window, "adduser"), Qt::LeftButton);
-        QWidget* dialog = shownwindow("UserConfig");
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(tab);
+        tree("TreeView1")->selectnode(0);
+        QTest::mouseClick(button(buttonname.toUtf8().constData()), Qt::LeftButton);
+        QWidget* dialog = shownwindow(dialogname.toUtf8().constData());
         QVERIFY(dialog);
         window->close();
         flushdeletes();
@@ -388,7 +426,7 @@ private slots:
     }
 
     void astartupthatcannotreadafilesayswhyandendswithoutawindow() {
-        QVERIFY(QFile::remove(QString::fromStdString(installation->path("conf/authz"))));
+        QVERIFY(removefile("conf/authz"));
         int windowsduringbox = -1;
         QTimer peek;
         connect(&peek, &QTimer::timeout, this, [&] {
@@ -401,6 +439,7 @@ private slots:
         QCOMPARE(answers.seen.size(), 1);
         QCOMPARE(answers.seen[0].text, QString::fromLocal8Bit(std::strerror(ENOENT)));
         QCOMPARE(answers.seen[0].title, utf8("错误"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Critical);
         QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(windowsduringbox, 0);
         QCOMPARE(windowcount("Main"), 0);

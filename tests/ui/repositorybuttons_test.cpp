@@ -5,28 +5,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <memory>
 
 #include "config/installation.h"
-#include "support/testsupport.h"
 #include "ui/mainwindow.h"
-#include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "uitest.h"
 
 using namespace orvane;
 using namespace orvane::uitest;
-using orvane::test::TempInstallation;
 
 namespace {
 
 const char* const Template = "[general]\r\nanon-access = none\r\n";
-
-QStringList texts(const NameTree* tree) {
-    QStringList result;
-    for (int i = 0; i < tree->nodecount(); ++i) result << tree->nodetext(i);
-    return result;
-}
 
 bool isfolder(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).isDir();
@@ -34,12 +24,8 @@ bool isfolder(const std::string& path) {
 
 }  // namespace
 
-class RepositoryButtonsTest : public QObject {
+class RepositoryButtonsTest : public QObject, public WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<TempInstallation> installation;
-    std::unique_ptr<BoxAnswerer> stray;
-    std::unique_ptr<Main> window;
 
     NameTree* items() { return window->findChild<NameTree*>("TreeView1"); }
     QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
@@ -55,26 +41,12 @@ class RepositoryButtonsTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { installmessagebox(); }
-
     void init() {
-        installation = std::make_unique<TempInstallation>();
-        installation->write("conf/passwd", "[users]\r\n");
-        installation->write("conf/authz", "[Demo:/]\r\nalice = rw\r\n");
+        begin("[users]\r\n", "[Demo:/]\r\nalice = rw\r\n");
         installation->write("conf/svnserve.conf", Template);
-        stray = std::make_unique<BoxAnswerer>();
-        window = std::make_unique<Main>();
-        window->show();
+        startmain();
     }
-
-    void cleanup() {
-        window.reset();
-        flushdeletes();
-        const QStringList unexpected = stray->texts();
-        stray.reset();
-        installation.reset();
-        QCOMPARE(unexpected, QStringList());
-    }
+    void cleanup() { QCOMPARE(end(), QStringList()); }
 
     void thedialogopenswithanemptyfocusedtextbox() {
         QWidget* dialog = openadd();
@@ -87,6 +59,11 @@ private slots:
         QCOMPARE(box->text(), QString());
         QCOMPARE(dialog->focusWidget(), box);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        // The Tab key goes from the text box to the button and back.
+        QList<QWidget*> order;
+        for (QWidget* next = box->nextInFocusChain(); next != box; next = next->nextInFocusChain())
+            if (next->focusPolicy() & Qt::TabFocus) order.append(next);
+        QCOMPARE(order, QList<QWidget*>({dialog->findChild<QPushButton*>("Command1")}));
     }
 
     void openingthedialogagainreplacestheopenone() {
@@ -111,7 +88,7 @@ private slots:
         QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
         QVERIFY(answers.seen[0].cursoroverridden);  // the wait cursor was up
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QCOMPARE(texts(items()), QStringList({"Demo", "Website"}));
+        QCOMPARE(nodetexts(items()), QStringList({"Demo", "Website"}));
         QCOMPARE(installation->read("conf/authz"),
                  std::string("[Demo:/]\r\nalice = rw\r\n[Website:/]\r\n"));
         QVERIFY(isfolder(installation->path("backupsys/svnroot/Website/db")));
@@ -152,7 +129,7 @@ private slots:
         BoxAnswerer answers;
         save(dialog);
         QCOMPARE(answers.texts(), QStringList({utf8("创建库成功！")}));
-        QCOMPARE(texts(items()), QStringList({"Demo", "demo"}));
+        QCOMPARE(nodetexts(items()), QStringList({"Demo", "demo"}));
     }
 
     void thetextboxtakesonlyasciiletters() {
@@ -170,6 +147,19 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("Abc"));
     }
 
+    void enteronthefocusedsavebuttonsaves() {
+        QWidget* dialog = openadd();
+        auto* save = dialog->findChild<QPushButton*>("Command1");
+        save->setFocus(Qt::TabFocusReason);
+        QCOMPARE(dialog->focusWidget(), save);
+        BoxAnswerer answers;
+        QTest::keyClick(save, Qt::Key_Return);
+        QCOMPARE(answers.texts(), QStringList({utf8("请输入要创建的SVN库名！")}));
+        QTest::keyClick(save, Qt::Key_Space);
+        QCOMPARE(answers.texts(),
+                 QStringList({utf8("请输入要创建的SVN库名！"), utf8("请输入要创建的SVN库名！")}));
+    }
+
     void afailedcreationkeepsthedialog() {
         // svnadmin refuses a folder that is there already.
         QVERIFY(
@@ -181,7 +171,7 @@ private slots:
         QCOMPARE(answers.texts(), QStringList({utf8("创建库失败！")}));
         flushdeletes();
         QCOMPARE(shownwindow("ItemAdd"), dialog);
-        QCOMPARE(texts(items()), QStringList({"Demo"}));
+        QCOMPARE(nodetexts(items()), QStringList({"Demo"}));
         QCOMPARE(installation->read("conf/authz"), std::string("[Demo:/]\r\nalice = rw\r\n"));
     }
 
@@ -193,7 +183,7 @@ private slots:
             save(dialog);
             QCOMPARE(created.texts(), QStringList({utf8("创建库成功！")}));
         }
-        QCOMPARE(texts(items()), QStringList({"Demo", "Gone"}));
+        QCOMPARE(nodetexts(items()), QStringList({"Demo", "Gone"}));
         select(1);
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("delitembtn"), Qt::LeftButton);
@@ -204,7 +194,7 @@ private slots:
         QCOMPARE(answers.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(answers.seen[0].defaultbutton, QMessageBox::Yes);
         QVERIFY(answers.seen[1].cursoroverridden);
-        QCOMPARE(texts(items()), QStringList({"Demo"}));
+        QCOMPARE(nodetexts(items()), QStringList({"Demo"}));
         QVERIFY(!isfolder(installation->path("backupsys/svnroot/Gone")));
         QCOMPARE(installation->read("conf/authz"), std::string("[Demo:/]\r\nalice = rw\r\n\r\n"));
     }
@@ -217,7 +207,7 @@ private slots:
         BoxAnswerer answers({QMessageBox::No});
         QTest::mouseClick(button("delitembtn"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!")}));
-        QCOMPARE(texts(items()), QStringList({"Demo"}));
+        QCOMPARE(nodetexts(items()), QStringList({"Demo"}));
         QVERIFY(isfolder(installation->path("backupsys/svnroot/Demo/conf")));
         QCOMPARE(installation->read("conf/authz"), authz);
     }

@@ -1,8 +1,14 @@
 #include "uitest.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
+
+#include "ui/messagebox.h"
+#include "ui/nametree.h"
 
 namespace orvane::uitest {
 
@@ -47,7 +53,14 @@ void BoxAnswerer::poll() {
         QApplication::overrideCursor() != nullptr};
     seen.append(what);
     QAbstractButton* press = nullptr;
-    if (!answers_.isEmpty()) press = box->button(answers_.takeFirst());
+    if (!answers_.isEmpty()) {
+        const QMessageBox::StandardButton answer = answers_.takeFirst();
+        if (answer == QMessageBox::NoButton) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        press = box->button(answer);
+    }
     if (!press) press = box->button(QMessageBox::Ok);
     if (!press) press = box->defaultButton();
     if (!press && !box->buttons().isEmpty()) press = box->buttons().first();
@@ -83,6 +96,48 @@ void type(QWidget* widget, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+QStringList nodetexts(const NameTree* tree) {
+    QStringList result;
+    for (int i = 0; i < tree->nodecount(); ++i) result << tree->nodetext(i);
+    return result;
+}
+
+void WindowFixture::begin() {
+    installmessagebox();
+    installation = std::make_unique<test::TempInstallation>();
+    stray = std::make_unique<BoxAnswerer>();
+}
+
+void WindowFixture::begin(const std::string& passwd, const std::string& authz) {
+    begin();
+    installation->write("conf/passwd", passwd);
+    installation->write("conf/authz", authz);
+}
+
+Main& WindowFixture::startmain() {
+    window = std::make_unique<Main>();
+    window->show();
+    return *window;
+}
+
+QStringList WindowFixture::end() {
+    window.reset();
+    flushdeletes();
+    const QStringList unexpected = stray ? stray->texts() : QStringList();
+    stray.reset();
+    installation.reset();
+    return unexpected;
+}
+
+bool WindowFixture::removefile(const std::string& relative) const {
+    return QFile::remove(QString::fromStdString(installation->path(relative)));
+}
+
+bool WindowFixture::replacebyfolder(const std::string& relative) const {
+    return removefile(relative) &&
+           QDir().mkdir(QString::fromStdString(installation->path(relative)));
 }
 
 }  // namespace orvane::uitest

@@ -7,18 +7,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <memory>
 
 #include "config/installation.h"
-#include "support/testsupport.h"
 #include "ui/mainwindow.h"
-#include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "uitest.h"
 
 using namespace orvane;
 using namespace orvane::uitest;
-using orvane::test::TempInstallation;
 
 namespace {
 
@@ -27,12 +23,8 @@ const char* const Authz = "[proj:/]\r\nalice = rw\r\n";
 
 }  // namespace
 
-class UserConfigTest : public QObject {
+class UserConfigTest : public QObject, public WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<TempInstallation> installation;
-    std::unique_ptr<BoxAnswerer> stray;
-    std::unique_ptr<Main> window;
 
     QWidget* openadd() {
         QTest::mouseClick(window->findChild<QPushButton*>("adduser"), Qt::LeftButton);
@@ -44,37 +36,17 @@ class UserConfigTest : public QObject {
         QTest::mouseClick(window->findChild<QPushButton*>("editUser"), Qt::LeftButton);
         return shownwindow("UserConfig");
     }
-    QStringList usernodes() {
-        auto* users = window->findChild<NameTree*>("TreeView2");
-        QStringList result;
-        for (int i = 0; i < users->nodecount(); ++i) result << users->nodetext(i);
-        return result;
-    }
+    QStringList usernodes() { return nodetexts(window->findChild<NameTree*>("TreeView2")); }
     static QLineEdit* box(QWidget* dialog, const char* name) {
         return dialog->findChild<QLineEdit*>(name);
     }
 
 private slots:
-    void initTestCase() { installmessagebox(); }
-
     void init() {
-        installation = std::make_unique<TempInstallation>();
-        installation->write("conf/passwd", Passwd);
-        installation->write("conf/authz", Authz);
-        stray = std::make_unique<BoxAnswerer>();
-        window = std::make_unique<Main>();
-        window->show();
-        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        begin(Passwd, Authz);
+        startmain().findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
     }
-
-    void cleanup() {
-        window.reset();
-        flushdeletes();
-        const QStringList unexpected = stray->texts();
-        stray.reset();
-        installation.reset();
-        QCOMPARE(unexpected, QStringList());
-    }
+    void cleanup() { QCOMPARE(end(), QStringList()); }
 
     void addingausersavesandrefreshesthetree() {
         QWidget* dialog = openadd();
@@ -180,9 +152,7 @@ private slots:
         QWidget* dialog = openadd();
         QTest::keyClicks(box(dialog, "UserName"), "dave");
         QTest::keyClicks(box(dialog, "PassWord"), "pw");
-        const QString passwd = QString::fromStdString(installation->path("conf/passwd"));
-        QVERIFY(QFile::remove(passwd));
-        QVERIFY(QDir().mkdir(passwd));
+        QVERIFY(replacebyfolder("conf/passwd"));
         BoxAnswerer answers;
         QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("发生错误:"), utf8("保存失败!")}));
@@ -230,6 +200,24 @@ private slots:
             QApplication::sendEvent(box(dialog, name), &composed);
             QCOMPARE(box(dialog, name)->text(), kept);
         }
+    }
+
+    void theboxeshavenolengthlimit_data() {
+        QTest::addColumn<QString>("boxname");
+        QTest::newRow("UserName") << "UserName";
+        QTest::newRow("PassWord") << "PassWord";
+    }
+    void theboxeshavenolengthlimit() {
+        QFETCH(QString, boxname);
+        QWidget* dialog = openadd();
+        QLineEdit* edit = box(dialog, boxname.toUtf8().constData());
+        const QString longtext(40000, QLatin1Char('a'));
+        QApplication::clipboard()->setText(longtext);
+        edit->paste();
+        QCOMPARE(edit->text().size(), longtext.size());
+        QCOMPARE(edit->text(), longtext);
+        type(edit, QStringLiteral("b"));
+        QCOMPARE(edit->text().size(), 40001);
     }
 
     void enterandbackspacebehaveasinanytextbox() {
