@@ -19,7 +19,8 @@ TEST(WorkedExamples, PasswordFileAddAddChangeDelete) {
     ASSERT_TRUE(saveuser("alice", "first", ""));
     ASSERT_TRUE(saveuser("bob", "bobpass", ""));
     ASSERT_TRUE(saveuser("alice", "second", ""));
-    EXPECT_EQ(installation.read("conf/passwd"), supplied + "alice = second\r\nbob = bobpass\r\n\r\n");
+    EXPECT_EQ(installation.read("conf/passwd"),
+              supplied + "alice = second\r\nbob = bobpass\r\n\r\n");
 
     ASSERT_TRUE(saveuser("bob", "placeholder", "Yes"));
     EXPECT_EQ(installation.read("conf/passwd"), supplied + "alice = second\r\n\r\n");
@@ -35,7 +36,8 @@ TEST(WorkedExamples, AccessFileTwoHeadersRuleSaveUserDelete) {
     append(AuthzPath, "[alpha:/]");
     append(AuthzPath, "[beta:/]");
     ASSERT_TRUE(saveitemsection("alpha", "[alpha:/]\r\nalice = rw\r\nbob = r\r\n"));
-    EXPECT_EQ(installation.read("conf/authz"), "[beta:/]\r\n\r\n[alpha:/]\r\nalice = rw\r\nbob = r\r\n\r\n");
+    EXPECT_EQ(installation.read("conf/authz"),
+              "[beta:/]\r\n\r\n[alpha:/]\r\nalice = rw\r\nbob = r\r\n\r\n");
 
     ASSERT_TRUE(saveuser("bob", "placeholder", "Yes"));
     EXPECT_EQ(installation.read("conf/authz"), "[beta:/]\r\n[alpha:/]\r\nalice = rw\r\n\r\n");

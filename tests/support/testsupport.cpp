@@ -16,7 +16,8 @@ namespace orvane::test {
 TempInstallation::TempInstallation() {
     std::random_device random;
     for (;;) {
-        const fs::path candidate = fs::temp_directory_path() / ("orvane-test-" + std::to_string(random()));
+        const fs::path candidate =
+            fs::temp_directory_path() / ("orvane-test-" + std::to_string(random()));
         if (fs::create_directory(candidate)) {
             root_ = candidate.string();
             break;
@@ -33,8 +34,8 @@ TempInstallation::TempInstallation() {
 TempInstallation::~TempInstallation() {
     std::error_code ignored;
     // Read-only folders left by a test would stop the removal.
-    for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored))
+    for (auto it = fs::recursive_directory_iterator(root_, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(root_, ignored);
 }
@@ -47,7 +48,9 @@ void TempInstallation::write(const std::string& relative, const std::string& byt
     writebytes(path(relative), bytes);
 }
 
-std::string TempInstallation::read(const std::string& relative) const { return readbytes(path(relative)); }
+std::string TempInstallation::read(const std::string& relative) const {
+    return readbytes(path(relative));
+}
 
 std::string readbytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,13 +71,17 @@ bool exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ignored));
 }
 
-std::string fixture(const std::string& name) { return readbytes(std::string(ORVANE_FIXTURES) + "/" + name); }
+std::string fixture(const std::string& name) {
+    return readbytes(std::string(ORVANE_FIXTURES) + "/" + name);
+}
 
 MessageRecorder::MessageRecorder() {
     setmessagehandler([this](const Message& message) { messages.push_back(message); });
 }
 
-MessageRecorder::~MessageRecorder() { setmessagehandler(nullptr); }
+MessageRecorder::~MessageRecorder() {
+    setmessagehandler(nullptr);
+}
 
 std::vector<std::string> MessageRecorder::texts() const {
     std::vector<std::string> result;
