@@ -22,8 +22,8 @@ inline bool fromacp(const std::string& bytes, std::wstring& wide) {
                                length) == length;
 }
 
-// The system's description of an error code, in UTF-8 like every other text the program shows,
-// followed by the code itself: "The system cannot find the file specified. (error 2)".
+// The system's description of an error code in the ANSI code page, the encoding of every
+// FileError text (strerror's too), followed by the code: "... cannot find the file ... (error 2)".
 inline std::string systemerror(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
@@ -31,12 +31,12 @@ inline std::string systemerror(DWORD error) {
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string description;
     if (length > 0) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+        const int size = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0,
                                              nullptr, nullptr);
         if (size > 0) {
             description.resize(static_cast<std::size_t>(size));
-            WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), description.data(),
-                                size, nullptr, nullptr);
+            WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), description.data(), size,
+                                nullptr, nullptr);
         }
     }
     if (text) LocalFree(text);
