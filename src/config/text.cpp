@@ -67,7 +67,7 @@ void Rebuild::keep(std::string_view line) {
 
 void Rebuild::add(std::string_view line) {
     flush();
-    addline(output_, line);
+    output_.append(line).append("\r\n");
 }
 
 std::string Rebuild::take() {

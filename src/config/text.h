@@ -33,11 +33,6 @@ void eachline(std::string_view content, Each&& each) {
     if (start < content.size()) each(content.substr(start));
 }
 
-// Appends `line` and CR LF to `output`.
-inline void addline(std::string& output, std::string_view line) {
-    output.append(line).append("\r\n");
-}
-
 // The new content of a rebuilt file: the kept lines as read and the added lines, each ended
 // by CR LF. Kept lines that follow each other in the old content and already end with CR LF
 // there are copied as one block, which is what makes a rebuild of a large file cheap.
