@@ -176,7 +176,8 @@ bool saveitemsection(const std::string& item, const std::string& section) {
                 if (i == 0)
                     for (const Entry* entry : kept) keepentry(output, file, *entry);
             }
-            return output.finish();
+            // Like an append of the text: one more line end when the text ends with its own.
+            return !section.empty() && section.back() == '\n' ? output.finish() : output.take();
         });
         return true;
     } catch (const FileError&) {

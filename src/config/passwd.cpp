@@ -104,8 +104,9 @@ std::string getpassword(const std::string& name) {
     } catch (const FileError&) {
         return {};
     }
+    const auto file = readconfig(content);
     std::string password;
-    for (const Entry* option : useroptions(readconfig(content)))
+    for (const Entry* option : useroptions(file))
         if (equalsnocase(option->name, name)) password = option->value;
     return password;
 }

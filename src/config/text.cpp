@@ -87,6 +87,11 @@ std::string Rebuild::finish() {
     return std::move(output_);
 }
 
+std::string Rebuild::take() {
+    flush();
+    return std::move(output_);
+}
+
 void Rebuild::flush() {
     output_.append(content_.substr(runbegin_, runend_ - runbegin_));
     runbegin_ = runend_ = 0;

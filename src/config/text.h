@@ -42,6 +42,8 @@ public:
     std::string_view lineend() const { return lineend_; }
     // Everything so far followed by one empty line, as every rebuild leaves a file.
     std::string finish();
+    // Everything so far.
+    std::string take();
 
 private:
     void flush();

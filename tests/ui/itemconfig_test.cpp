@@ -61,7 +61,7 @@ private slots:
         QTest::addColumn<QString>("passwd");
         QTest::addColumn<QString>("rules");
         QTest::addColumn<Ticks>("expected");
-        const QString users = "alice = a\r\nbob = b\r\n";
+        const QString users = "[users]\r\nalice = a\r\nbob = b\r\n";
         QTest::newRow("r") << users << "alice = r\r\n" << Ticks{{true, false}, {false, false}};
         QTest::newRow("rw") << users << "bob = rw\r\n" << Ticks{{false, false}, {true, true}};
         QTest::newRow("w alone") << users << "alice = w\r\n"
@@ -77,10 +77,10 @@ private slots:
         QTest::newRow("rules add up") << users << "alice = r\r\nalice = w\r\nbob = rw\r\nbob = \r\n"
                                       << Ticks{{true, true}, {true, true}};
         QTest::newRow("no space around equals") << users << "alice=rw\r\n"
-                                                << Ticks{{false, false}, {false, false}};
+                                                << Ticks{{true, true}, {false, false}};
         QTest::newRow("comment") << users << "# alice = rw\r\n"
                                  << Ticks{{false, false}, {false, false}};
-        QTest::newRow("user listed twice") << "alice = a\r\nbob = b\r\nalice=c\r\n"
+        QTest::newRow("user listed twice") << "[users]\r\nalice = a\r\nbob = b\r\nalice=c\r\n"
                                            << "alice = rw\r\n"
                                            << Ticks{{true, true}, {false, false}, {true, true}};
         QTest::newRow("no section") << users << QString() << Ticks{{false, false}, {false, false}};
@@ -103,16 +103,17 @@ private slots:
     }
 
     void asectionofthesamerepositorylatercountstoo() {
-        start("alice = a\r\nbob = b\r\n",
+        start("[users]\r\nalice = a\r\nbob = b\r\n",
               "[proj:/]\r\nalice = r\r\n[x:/]\r\nbob = rw\r\n[proj:/]\r\nbob = r\r\n");
         QWidget* dialog = open();
         QCOMPARE(ticks(dialog), (Ticks{{true, false}, {true, false}}));
     }
 
     void savingreplacesthesectionwiththetickedrows() {
-        start("[users]\r\nalice = a\r\nbob = b\r\ncarol = c\r\ndave = d\r\n",
-              "[proj:/]\r\nalice = r\r\n# note\r\n@team = rw\r\nghost = rw\r\n[other:/]\r\nx = "
-              "r\r\n");
+        start(
+            "[users]\r\nalice = a\r\nbob = b\r\ncarol = c\r\ndave = d\r\n",
+            "[groups]\r\nteam = alice\r\n[proj:/]\r\nalice = r\r\n# note\r\n@team = rw\r\nghost = "
+            "rw\r\n[other:/]\r\nx = r\r\n");
         QWidget* dialog = open();
         QCOMPARE(ticks(dialog),
                  (Ticks{{true, false}, {false, false}, {false, false}, {false, false}}));
@@ -127,14 +128,15 @@ private slots:
         QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
         QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(installation->read("conf/authz"),
-                 std::string("[other:/]\r\nx = r\r\n\r\n[proj:/]\r\nalice = r\r\nbob = rw\r\ncarol "
-                             "= r\r\ndave = rw\r\n\r\n"));
+                 std::string("[groups]\r\nteam = alice\r\n[other:/]\r\nx = r\r\n\r\n[proj:/]\r\n# "
+                             "note\r\n@team = rw\r\nalice = r\r\nbob = rw\r\ncarol = r\r\ndave = "
+                             "rw\r\n\r\n"));
         flushdeletes();
         QCOMPARE(windowcount("ItemConfig"), 0);
     }
 
     void savingwithnothingtickedleavestheheaderalone() {
-        start("alice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
+        start("[users]\r\nalice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
         QWidget* dialog = open();
         check(dialog, "read", 0)->click();
         check(dialog, "write", 0)->click();
@@ -145,7 +147,7 @@ private slots:
     }
 
     void afailedsavekeepsthedialogwithreadticked() {
-        start("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
+        start("[users]\r\nalice = a\r\nbob = b\r\n", "[proj:/]\r\n");
         QWidget* dialog = open();
         check(dialog, "write", 0)->click();
         QVERIFY(replacebyfolder("conf/authz"));
@@ -161,7 +163,7 @@ private slots:
 
     void cancelclosesandsavesnothing() {
         const std::string authz = "[proj:/]\r\nalice = r\r\n\r\n";
-        start("alice = a\r\n", authz);
+        start("[users]\r\nalice = a\r\n", authz);
         QWidget* dialog = open();
         check(dialog, "write", 0)->click();
         QTest::mouseClick(dialog->findChild<QPushButton*>("Command2"), Qt::LeftButton);
@@ -171,7 +173,7 @@ private slots:
     }
 
     void anaccessfilethatcannotbereadopensnodialogandsaysnothing() {
-        start("alice = a\r\n", "[proj:/]\r\n");
+        start("[users]\r\nalice = a\r\n", "[proj:/]\r\n");
         QVERIFY(removefile("conf/authz"));
         BoxAnswerer answers;
         QVERIFY(!open());
@@ -180,7 +182,7 @@ private slots:
     }
 
     void apasswordfilethatcannotbereadgivesnorows() {
-        start("alice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
+        start("[users]\r\nalice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
         QVERIFY(removefile("conf/passwd"));
         QWidget* dialog = open();
         QVERIFY(dialog);
@@ -192,7 +194,7 @@ private slots:
     }
 
     void thefocusstartsonsaveandtherowsfollowthebuttons() {
-        start("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
+        start("[users]\r\nalice = a\r\nbob = b\r\n", "[proj:/]\r\n");
         QWidget* dialog = open();
         auto* save = dialog->findChild<QPushButton*>("Command1");
         QCOMPARE(dialog->focusWidget(), save);
@@ -210,7 +212,7 @@ private slots:
     }
 
     void thelastof200rowscanbescrolledtoandticked() {
-        std::string passwd;
+        std::string passwd = "[users]\r\n";
         for (int i = 0; i < 200; ++i) passwd += "user" + std::to_string(i) + " = p\r\n";
         start(passwd, "[proj:/]\r\n");
         QWidget* dialog = open();

@@ -102,7 +102,7 @@ private slots:
 
     void nodeswhosekeyscoincideareallshown() {
         // user a1 first and user a eleventh both get the key a11; neither may go missing.
-        std::string passwd = "a1 = x\r\n";
+        std::string passwd = "[users]\r\na1 = x\r\n";
         for (int i = 2; i <= 10; ++i) passwd += "u" + std::to_string(i) + " = x\r\n";
         installation->write("conf/passwd", passwd + "a = x\r\n");
         startmain();
@@ -135,7 +135,7 @@ private slots:
     void refreshthatcannotreadkeepsthenodes() {
         startmain();
         installation->write("conf/authz", "[other:/]\r\n");
-        installation->write("conf/passwd", "carol = c\r\n");
+        installation->write("conf/passwd", "[users]\r\ncarol = c\r\n");
         QVERIFY(window->readnode());
         QVERIFY(window->readuser());
         QCOMPARE(nodetexts(tree("TreeView1")), QStringList({"other"}));
@@ -241,7 +241,10 @@ private slots:
         clicknode(tree("TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
+        // The access file holds proj twice, which svnserve refuses: it is reported again.
+        QCOMPARE(answers.texts().size(), 2);
+        QCOMPARE(answers.texts()[0], utf8("确认要删除此用户吗？"));
+        QVERIFY(answers.texts()[1].startsWith(utf8("svnserve 无法使用这个访问权限文件，第 4 行")));
         QCOMPARE(installation->read("conf/passwd"),
                  std::string("[users]\r\nalice = a1\r\nalice = a3\r\n\r\n"));
         QCOMPARE(installation->read("conf/authz"),
@@ -256,7 +259,9 @@ private slots:
         QVERIFY(replacebyfolder("conf/passwd"));
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？"), utf8("发生错误:")}));
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？"),
+                                               utf8("发生错误:\r\n") +
+                                                   QString::fromLocal8Bit(std::strerror(EISDIR))}));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
         QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
     }
