@@ -35,6 +35,11 @@ std::string refusaltext(const Fault& fault) {
     return text + "：" + fault.reason + "。";
 }
 
+void reportfaults() {
+    reportfault(PasswdPath, FileKind::Passwd);
+    reportfault(AuthzPath, FileKind::Authz);
+}
+
 void reportfault(const std::string& path, FileKind kind) {
     std::string content;
     try {

@@ -30,6 +30,9 @@ void editfile(const std::string& path, FileKind kind,
 // Says, for a failure message, why an edit was not written.
 std::string refusaltext(const Fault& fault);
 
+// At start-up: shows what svnserve refuses in the password file and the access file.
+void reportfaults();
+
 // Shows what svnserve refuses in the file, if anything; an unreadable file shows nothing.
 void reportfault(const std::string& path, FileKind kind);
 void reportfault(const std::string& path, FileKind kind, const Fault& fault);

@@ -421,6 +421,7 @@ private slots:
     }
 
     void theprogramrunsuntilthemainwindowcloses() {
+        installation->write("conf/authz", "[proj:/]\r\nalice = rw\r\n");
         QTimer::singleShot(50, this, [] {
             QWidget* window = shownwindow("Main");
             QVERIFY(window);
@@ -428,6 +429,26 @@ private slots:
         });
         QCOMPARE(runprogram(), 0);
         QApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    // The fixture's access file holds proj twice, which svnserve refuses.
+    void afilethatsvnserverefusesisreportedatstartup() {
+        installation->write("conf/passwd", "[users]\r\nalice = a\r\n");
+        QTimer::singleShot(500, this, [] {
+            if (QWidget* window = shownwindow("Main")) window->close();
+        });
+        BoxAnswerer answers;
+        QCOMPARE(runprogram(), 0);
+        QApplication::setQuitOnLastWindowClosed(true);
+        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(answers.seen[0].title, utf8("请注意"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(
+            answers.seen[0].text,
+            utf8("svnserve 无法使用这个访问权限文件，第 6 行有错误：同一个节出现了不止一次。\r\n"
+                 "在它被修正之前，svnserve 会拒绝所有连接。\r\n\r\n") +
+                QString::fromLocal8Bit(installation->path("conf/authz").c_str()) +
+                "\r\n6: [proj:/]");
     }
 
     void astartupthatcannotreadafilesayswhyandendswithoutawindow() {
