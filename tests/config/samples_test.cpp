@@ -242,9 +242,9 @@ TEST(ExistingFiles, SaveuserEditsOnlyTheUsersSection) {
     }
 }
 
-// A removed group member takes one separating comma with it: the one after it, or the one
-// before it when it is the last member; every other byte of the line stays, so the only member
-// leaves "name = " behind. The definition line itself never goes.
+// A removed group member goes with one comma and the spaces beside it: the comma after it, or
+// the one before it when it is the last member. The rest of the line stays as it was, so an only
+// member leaves "name = " behind: the definition line itself never goes.
 TEST(ExistingFiles, DropuserrulesRemovesRulesAndGroupMembership) {
     const auto drop = [](const char* user) { return [=] { return dropuserrules(user); }; };
     const struct {

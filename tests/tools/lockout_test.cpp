@@ -155,6 +155,33 @@ TEST(UsersNamed, CountsTheOptionsOfTheUsersSection) {
     EXPECT_EQ(usersnamed("bob = x\n[groups]\nbob = a\n[Users]\n#bob = b\nbobby = c\n", "bob"), 0);
 }
 
+// Installations written by hand (tests/fixtures/existing/SOURCES): the deleted user no longer
+// logs in, and another member of the same group or section keeps his write access.
+TEST(LockOut, ADeletedUserOfAnExistingInstallationCanNoLongerLogIn) {
+    const struct {
+        const char *sample, *deleted, *deletedpassword, *kept, *keptpassword;
+    } cases[] = {
+        {"zhouyouth", "zhou", "123456t", "cao", "cao"},
+        {"subversion_image", "lilei", "123456", "wantao", "123456"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        test::TempInstallation installation;
+        test::MessageRecorder recorder;
+        prepare(installation, test::fixture("existing/" + std::string(c.sample) + ".passwd"),
+                test::fixture("existing/" + std::string(c.sample) + ".authz"));
+        repository(installation, "A");
+        test::SvnServer server(root(installation));
+        ASSERT_TRUE(reads(server.url("A"), c.deleted, c.deletedpassword));
+
+        EXPECT_TRUE(saveuser(c.deleted, "placeholder", "Yes"));
+
+        EXPECT_FALSE(reads(server.url("A"), c.deleted, c.deletedpassword));
+        EXPECT_TRUE(commits(server.url("A/after"), c.kept, c.keptpassword));
+        EXPECT_TRUE(recorder.messages.empty()) << recorder.texts().front();
+    }
+}
+
 // The new A starts with its header only: the path rules of the old A went with it.
 TEST(LockOut, ARecreatedRepositoryGetsNoneOfTheOldPathRules) {
     test::TempInstallation installation;
