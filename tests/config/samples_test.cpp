@@ -243,8 +243,8 @@ TEST(ExistingFiles, SaveuserEditsOnlyTheUsersSection) {
 }
 
 // A removed group member goes with one comma and the spaces beside it: the comma after it, or
-// the one before it when it is the last member. The rest of the line stays as it was, so an only
-// member leaves "name = " behind: the definition line itself never goes.
+// the one before it when it is the last member. The rest of the line stays as it was; an only
+// member leaves "name =" behind: the definition line itself never goes.
 TEST(ExistingFiles, DropuserrulesRemovesRulesAndGroupMembership) {
     const auto drop = [](const char* user) { return [=] { return dropuserrules(user); }; };
     const struct {
