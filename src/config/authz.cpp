@@ -46,9 +46,9 @@ bool isof(const Entry& section, const std::string& item) {
     return name.kind == SectionName::Kind::Rules && name.repository == item;
 }
 
-void keepentry(Rebuild& output, const ConfigFile& file, const Entry& entry) {
-    for (std::size_t k = entry.line; k < entry.line + entry.count; ++k)
-        if (!isblank(file.lines[k].text)) output.keep(file.lines[k]);
+// Blank lines go on every rebuild.
+void keepentry(Rebuild& output, const Entry& entry) {
+    if (!(entry.kind == Entry::Kind::Empty && isblank(firstline(entry)))) output.keep(entry.whole);
 }
 
 // Lines of a rule section that the access dialog cannot show: comments, and the rules of
@@ -68,7 +68,7 @@ Rebuild without(std::string_view content, const ConfigFile& file, Drops drops,
     for (const auto& entry : file.entries) {
         if (entry.kind == Entry::Kind::Section) dropping = drops(entry);
         if (!dropping)
-            keepentry(output, file, entry);
+            keepentry(output, entry);
         else if (hidden && ishidden(entry))
             hidden->push_back(&entry);
     }
@@ -88,8 +88,7 @@ bool firstlines(std::string_view content, std::string& lines) {
 
 // A group's member list without `user`; the separators of the other members stay. A value
 // over several lines is written anew on one.
-bool dropmember(Rebuild& output, const ConfigFile& file, const Entry& entry,
-                const std::string& user) {
+bool dropmember(Rebuild& output, const Entry& entry, const std::string& user) {
     std::vector<std::string> members;
     bool hit = false;
     std::size_t start = 0;
@@ -99,8 +98,8 @@ bool dropmember(Rebuild& output, const ConfigFile& file, const Entry& entry,
         if (equalsnocase(svnstripped(member), user))
             hit = true;
         else
-            members.push_back(member);
-        if (comma == std::string::npos) break;
+            members.emplace_back(member);
+        if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
     if (!hit) return false;
@@ -110,19 +109,20 @@ bool dropmember(Rebuild& output, const ConfigFile& file, const Entry& entry,
         value += member;
     }
     const std::string_view trimmedvalue = svnstripped(value);
-    const auto& line = file.lines[entry.line];
     if (entry.count == 1) {
         // Same line, same name and separator; only the list after the separator changes.
-        const auto separator = line.text.find_first_of(":=");
-        std::string text(line.text.substr(0, separator + 1));
-        const auto after = line.text.substr(separator + 1);
-        const auto gap = after.find_first_not_of(" \t\r\v\f");
+        const auto line = firstline(entry);
+        const auto separator = separatorof(line);
+        std::string text(line.substr(0, separator + 1));
+        const auto after = line.substr(separator + 1);
+        std::size_t gap = 0;
+        while (gap < after.size() && issvnspace(after[gap])) ++gap;
         if (!trimmedvalue.empty())
             text.append(after.substr(0, gap == std::string_view::npos ? 0 : gap))
                 .append(trimmedvalue);
         output.add(text);
     } else {
-        output.add(entry.name + " = " + std::string(trimmedvalue));
+        output.add(std::string(entry.name) + " = " + std::string(trimmedvalue));
     }
     return true;
 }
@@ -137,7 +137,8 @@ RuleTable getitemrules(const std::string& item) {
     bool inside = false;
     for (const auto& entry : file.entries) {
         if (entry.kind == Entry::Kind::Section) inside = isrootof(entry, key);
-        if (inside && entry.kind == Entry::Kind::Option) rules.push_back({entry.name, entry.value});
+        if (inside && entry.kind == Entry::Kind::Option)
+            rules.push_back({std::string(entry.name), std::string(entry.value)});
     }
     if (rules.empty()) rules.push_back({});
     return rules;
@@ -174,7 +175,7 @@ bool saveitemsection(const std::string& item, const std::string& section) {
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 output.add(lines[i].text);
                 if (i == 0)
-                    for (const Entry* entry : kept) keepentry(output, file, *entry);
+                    for (const Entry* entry : kept) keepentry(output, *entry);
             }
             // Like an append of the text: one more line end when the text ends with its own.
             return !section.empty() && section.back() == '\n' ? output.finish() : output.take();
@@ -214,12 +215,12 @@ bool dropuserrules(const std::string& user) {
             for (const auto& entry : file.entries) {
                 if (entry.kind == Entry::Kind::Section) scope = scopeof(entry);
                 if (entry.kind == Entry::Kind::Option) {
-                    if (scope == Scope::Groups && dropmember(rebuilt, file, entry, user)) continue;
+                    if (scope == Scope::Groups && dropmember(rebuilt, entry, user)) continue;
                     if ((scope == Scope::Rules || scope == Scope::None) &&
                         equalsnocase(entry.name, user))
                         continue;
                 }
-                keepentry(rebuilt, file, entry);
+                keepentry(rebuilt, entry);
             }
             output = rebuilt.finish();
             return output;

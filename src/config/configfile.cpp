@@ -1,23 +1,32 @@
 #include "config/configfile.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
-
-// svnserve skips every CR as it reads, wherever it stands.
-std::string_view withoutcr(std::string_view text, std::string& buffer) {
-    if (text.find('\r') == std::string_view::npos) return text;
-    buffer.clear();
-    for (char c : text)
-        if (c != '\r') buffer += c;
-    return buffer;
-}
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// A line's text as svnserve reads it, which skips every CR wherever it stands.
+std::string_view withoutcr(std::string_view text, std::deque<std::string>& assembled) {
+    if (text.find('\r') == std::string_view::npos) return text;
+    std::string& copy = assembled.emplace_back();
+    for (char c : text)
+        if (c != '\r') copy += c;
+    return copy;
+}
+
 }  // namespace
+
+std::size_t separatorof(std::string_view line) {
+    // A plain loop: find_first_of calls memchr once for every character.
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '=' || line[i] == ':') return i;
+    return std::string_view::npos;
+}
 
 bool issvnspace(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
@@ -37,73 +46,90 @@ bool equalsnocase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view firstline(const Entry& entry) {
+    auto text = entry.whole.substr(0, entry.whole.find('\n'));
+    if (!text.empty() && text.back() == '\r' && text.size() < entry.whole.size())
+        text.remove_suffix(1);
+    return text;
+}
+
 ConfigFile readconfig(std::string_view content) {
     ConfigFile file;
-    file.lines = splitlines(content);
-    file.entries.reserve(file.lines.size());
+    file.entries.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
+
     bool continuable = false;  // the last entry is an option that an indented line continues
     bool insection = false;    // a section with a non-empty name has begun
-    std::string buffer;
-    for (std::size_t i = 0; i < file.lines.size(); ++i) {
-        const auto text = withoutcr(file.lines[i].text, buffer);
+    std::size_t start = byteordermark(content).size();
+    for (std::size_t i = 0; start < content.size(); ++i) {
+        // The lines as splitlines cuts them, without keeping them all.
+        const auto feed = content.find('\n', start);
+        const auto end = feed == std::string_view::npos ? content.size() : feed + 1;
+        auto textend = feed == std::string_view::npos ? content.size() : feed;
+        if (feed != std::string_view::npos && textend > start && content[textend - 1] == '\r')
+            --textend;
+        const Line line{content.substr(start, textend - start), content.substr(start, end - start)};
+        start = end;
+        const auto text = withoutcr(line.text, file.assembled);
         std::size_t indent = 0;
         while (indent < text.size() && issvnspace(text[indent])) ++indent;
         const auto rest = text.substr(indent);
-        auto bad = [&](const char* why) {
-            file.entries.push_back({Entry::Kind::Bad, i, 1, {}, {}, why});
+        auto add = [&](Entry::Kind kind, std::string_view name = {}, std::string_view value = {},
+                       const char* fault = nullptr) {
+            file.entries.push_back({kind, 1, i, line.whole, name, value, fault});
         };
 
         if (rest.empty()) {
             // A line of whitespace ends any value.
-            file.entries.push_back({Entry::Kind::Empty, i});
+            add(Entry::Kind::Empty);
             continuable = false;
             continue;
         }
         if (indent > 0 && continuable) {
             auto& option = file.entries.back();
-            option.value = std::string(svnstripped(option.value + ' ' + std::string(rest)));
+            std::string& joined = file.assembled.emplace_back(option.value);
+            joined.append(1, ' ').append(rest);
+            option.value = svnstripped(joined);
+            option.whole = std::string_view(option.whole.data(), option.whole.size() + line.whole.size());
             ++option.count;
             continue;
         }
         continuable = false;
         if (indent > 0) {
             if (rest[0] == '[')
-                bad("节的标题必须从第一列开始");
+                add(Entry::Kind::Bad, {}, {}, "节的标题必须从第一列开始");
             else if (rest[0] == '#')
-                bad("注释必须从第一列开始");
+                add(Entry::Kind::Bad, {}, {}, "注释必须从第一列开始");
             else if (!insection)
-                bad("这一行之前缺少节的标题");
+                add(Entry::Kind::Bad, {}, {}, "这一行之前缺少节的标题");
             else
-                bad("缩进的行只能接在一个选项后面，作为它的续行");
+                add(Entry::Kind::Bad, {}, {}, "缩进的行只能接在一个选项后面，作为它的续行");
             continue;
         }
         if (rest[0] == '[') {
             const auto close = rest.find(']');
             if (close == std::string_view::npos) {
-                bad("节的标题缺少“]”");
+                add(Entry::Kind::Bad, {}, {}, "节的标题缺少“]”");
                 continue;
             }
-            file.entries.push_back(
-                {Entry::Kind::Section, i, 1, std::string(rest.substr(1, close - 1))});
+            add(Entry::Kind::Section, rest.substr(1, close - 1));
             insection = close > 1;
             continue;
         }
         if (rest[0] == '#') {
-            file.entries.push_back({Entry::Kind::Comment, i});
+            add(Entry::Kind::Comment);
             continue;
         }
         if (!insection) {
-            bad("这一行之前缺少节的标题");
+            add(Entry::Kind::Bad, {}, {}, "这一行之前缺少节的标题");
             continue;
         }
-        const auto separator = rest.find_first_of(":=");
+        const auto separator = separatorof(rest);
         if (separator == std::string_view::npos) {
-            bad("选项缺少“=”或“:”");
+            add(Entry::Kind::Bad, {}, {}, "选项缺少“=”或“:”");
             continue;
         }
-        file.entries.push_back({Entry::Kind::Option, i, 1,
-                                std::string(svnstripped(rest.substr(0, separator))),
-                                std::string(svnstripped(rest.substr(separator + 1)))});
+        add(Entry::Kind::Option, svnstripped(rest.substr(0, separator)),
+            svnstripped(rest.substr(separator + 1)));
         continuable = true;
     }
     return file;

@@ -21,10 +21,10 @@ void editfile(const std::string& path, FileKind kind,
     FileLock lock(path);
     const std::string content = missingisempty ? readfileifany(path) : readfile(path);
     const auto file = readconfig(content);
-    const bool accepted = !faultof(kind, file).has_value();
     const std::string updated = change(content, file);
+    // The old file's verdict matters only when the new one would be refused.
     const auto fault = faultof(kind, readconfig(updated));
-    if (fault && accepted) throw RefusedEdit(*fault);
+    if (fault && !faultof(kind, file)) throw RefusedEdit(*fault);
     if (updated != content) detail::replacecontent(path, updated);
     if (fault) reportfault(path, kind, *fault);
 }

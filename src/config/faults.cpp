@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "config/authzsections.h"
@@ -12,10 +13,8 @@ namespace orvane {
 
 namespace {
 
-Fault faultat(const ConfigFile& file, const Entry& entry, const char* reason) {
-    if (file.lines.empty()) return {0, {}, reason};
-    const auto& line = file.lines[entry.line < file.lines.size() ? entry.line : 0];
-    return {entry.line + 1, std::string(line.text), reason};
+Fault faultat(const Entry& entry, const char* reason) {
+    return {entry.line + 1, std::string(firstline(entry)), reason};
 }
 
 std::vector<std::string> members(std::string_view value) {
@@ -66,7 +65,8 @@ struct Group {
 
 std::optional<Fault> authzfault(const ConfigFile& file) {
     // Pass one, in file order: the lines, the section names and each entry on its own.
-    std::set<std::string> sections, rules;
+    std::unordered_set<std::string_view> sections;
+    std::unordered_set<std::string> rules;
     std::map<std::string, Group> groups;
     std::set<std::string> aliases;
     std::vector<const Entry*> namedrules;  // rules that name a group or an alias
@@ -74,15 +74,15 @@ std::optional<Fault> authzfault(const ConfigFile& file) {
     for (const auto& entry : file.entries) {
         switch (entry.kind) {
             case Entry::Kind::Bad:
-                return faultat(file, entry, entry.fault);
+                return faultat(entry, entry.fault);
             case Entry::Kind::Section: {
                 if (!sections.insert(entry.name).second)
-                    return faultat(file, entry, "同一个节出现了不止一次");
+                    return faultat(entry, "同一个节出现了不止一次");
                 const auto name = readsectionname(entry.name);
                 if (name.kind == SectionName::Kind::Invalid)
-                    return faultat(file, entry, name.fault);
+                    return faultat(entry, name.fault);
                 if (name.kind == SectionName::Kind::Rules && !rules.insert(name.key).second)
-                    return faultat(file, entry, "这个节与前面的一个节描述的是同一条规则");
+                    return faultat(entry, "这个节与前面的一个节描述的是同一条规则");
                 kind = name.kind;
                 break;
             }
@@ -92,18 +92,19 @@ std::optional<Fault> authzfault(const ConfigFile& file) {
                                                             std::string_view::npos;
                 if (kind == SectionName::Kind::Groups) {
                     if (decorated)
-                        return faultat(file, entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
-                    if (!groups.emplace("@" + entry.name, Group{&entry, members(entry.value)})
+                        return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
+                    if (!groups.emplace("@" + std::string(entry.name),
+                                        Group{&entry, members(entry.value)})
                              .second)
-                        return faultat(file, entry, "同一个组定义了不止一次");
+                        return faultat(entry, "同一个组定义了不止一次");
                 } else if (kind == SectionName::Kind::Aliases) {
                     if (decorated)
-                        return faultat(file, entry, "别名不能为空，也不能以 @ $ & * ~ 开头");
-                    if (!aliases.insert("&" + entry.name).second)
-                        return faultat(file, entry, "同一个别名定义了不止一次");
+                        return faultat(entry, "别名不能为空，也不能以 @ $ & * ~ 开头");
+                    if (!aliases.insert("&" + std::string(entry.name)).second)
+                        return faultat(entry, "同一个别名定义了不止一次");
                 } else {
                     if (const char* why = accessfault(entry.name, entry.value))
-                        return faultat(file, entry, why);
+                        return faultat(entry, why);
                     std::string_view who = entry.name;
                     if (!who.empty() && who[0] == '~') who.remove_prefix(1);
                     if (!who.empty() && (who[0] == '@' || who[0] == '&'))
@@ -125,17 +126,17 @@ std::optional<Fault> authzfault(const ConfigFile& file) {
         state[name] = 1;
         for (const auto& member : group.members) {
             if (member[0] == '&' && !aliases.count(member)) {
-                found = faultat(file, *group.entry, "组的成员里有未定义的别名");
+                found = faultat(*group.entry, "组的成员里有未定义的别名");
                 return false;
             }
             if (member[0] != '@') continue;
             const auto at = groups.find(member);
             if (at == groups.end()) {
-                found = faultat(file, *group.entry, "组的成员里有未定义的组");
+                found = faultat(*group.entry, "组的成员里有未定义的组");
                 return false;
             }
             if (state[member] == 1) {
-                found = faultat(file, *group.entry, "组的定义是循环的");
+                found = faultat(*group.entry, "组的定义是循环的");
                 return false;
             }
             if (state[member] == 0 && !expand(member, at->second)) return false;
@@ -155,9 +156,9 @@ std::optional<Fault> authzfault(const ConfigFile& file) {
         if (who[0] == '~') who.remove_prefix(1);
         const std::string name(who);
         if (who[0] == '@' && !groups.count(name))
-            return faultat(file, *entry, "规则引用了未定义的组");
+            return faultat(*entry, "规则引用了未定义的组");
         if (who[0] == '&' && !aliases.count(name))
-            return faultat(file, *entry, "规则引用了未定义的别名");
+            return faultat(*entry, "规则引用了未定义的别名");
     }
     return std::nullopt;
 }
@@ -169,7 +170,7 @@ std::optional<Fault> authzfault(std::string_view content) {
 std::optional<Fault> passwdfault(const ConfigFile& file) {
     bool users = false;
     for (const auto& entry : file.entries) {
-        if (entry.kind == Entry::Kind::Bad) return faultat(file, entry, entry.fault);
+        if (entry.kind == Entry::Kind::Bad) return faultat(entry, entry.fault);
         if (entry.kind == Entry::Kind::Section && equalsnocase(entry.name, "users")) users = true;
     }
     if (!users) return Fault{0, {}, "文件里没有 [users] 段"};

@@ -11,7 +11,7 @@ std::vector<std::string> listusers() {
     const std::string content = readfile(PasswdPath);
     const auto file = readconfig(content);
     std::vector<std::string> names;
-    for (const Entry* option : useroptions(file)) names.push_back(option->name);
+    for (const Entry* option : useroptions(file)) names.emplace_back(option->name);
     return names;
 }
 

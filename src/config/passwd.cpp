@@ -71,8 +71,7 @@ std::string rebuilt(std::string_view content, const ConfigFile& file, const std:
             if (!deleting) output.add(userline);
             continue;
         }
-        for (std::size_t k = entry.line; k < entry.line + entry.count; ++k)
-            if (!isblank(file.lines[k].text)) output.keep(file.lines[k]);
+        if (!(entry.kind == Entry::Kind::Empty && isblank(firstline(entry)))) output.keep(entry.whole);
     }
     if (adding && !added) {
         if (lastusers == file.entries.size()) output.add("[users]");
@@ -107,7 +106,7 @@ std::string getpassword(const std::string& name) {
     const auto file = readconfig(content);
     std::string password;
     for (const Entry* option : useroptions(file))
-        if (equalsnocase(option->name, name)) password = option->value;
+        if (equalsnocase(option->name, name)) password = std::string(option->value);
     return password;
 }
 

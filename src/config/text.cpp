@@ -53,7 +53,9 @@ std::string_view lineendof(std::string_view content) {
 }
 
 bool isblank(std::string_view text) {
-    return text.find_first_not_of(" \r") == std::string_view::npos;
+    for (char c : text)
+        if (c != ' ' && c != '\r') return false;
+    return true;
 }
 
 Rebuild::Rebuild(std::string_view content, std::size_t extra)
@@ -62,18 +64,19 @@ Rebuild::Rebuild(std::string_view content, std::size_t extra)
     output_.append(byteordermark(content));
 }
 
-void Rebuild::keep(const Line& line) {
-    if (line.whole.size() == line.text.size()) {
-        // The last line without line end: it gets one now.
-        add(line.text);
-        return;
-    }
-    const auto begin = static_cast<std::size_t>(line.whole.data() - content_.data());
+void Rebuild::keep(std::string_view whole) {
+    if (whole.empty()) return;
+    const auto begin = static_cast<std::size_t>(whole.data() - content_.data());
     if (begin != runend_ || runbegin_ == runend_) {
         flush();
         runbegin_ = begin;
     }
-    runend_ = begin + line.whole.size();
+    runend_ = begin + whole.size();
+    if (whole.back() != '\n') {
+        // The last line without line end: it gets one now.
+        flush();
+        output_.append(lineend_);
+    }
 }
 
 void Rebuild::add(std::string_view text) {

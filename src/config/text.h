@@ -36,8 +36,9 @@ class Rebuild {
 public:
     // `content` must outlive the rebuild; `extra`: bytes to reserve beyond its size.
     explicit Rebuild(std::string_view content, std::size_t extra = 0);
-    // `line` as splitlines gave it for `content`.
-    void keep(const Line& line);
+    // Lines of `content` as they stand there, line ends included (a last line without one
+    // gets one).
+    void keep(std::string_view whole);
     void add(std::string_view text);
     std::string_view lineend() const { return lineend_; }
     // Everything so far followed by one empty line, as every rebuild leaves a file.
