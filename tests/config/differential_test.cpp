@@ -135,6 +135,88 @@ TEST(DifferentialHarness, AgreesWithSubversionAndCatchesAWrongVerdict) {
     EXPECT_FALSE(passwordverdicts([](std::string_view) { return false; }).texts.empty());
 }
 
+// The sample holds what the grammar promises, and files that Subversion refuses for each of
+// the reasons it has: without them an agreement would prove little.
+TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
+    const std::vector<std::string> shapes = {
+        "\xEF\xBB\xBF[", "\r\n",     "\r[",     "\n[", "[groups]", "[aliases]", "[/]",
+        ":/]",           ":/trunk]", "[:glob:", "= @", ", @",      "&",         "$authenticated",
+        "$anonymous",    "*",        "~",       " : ", "\t=\t",    "=r",        "\n  ",
+        "\n\t",          "\n#",      "\n  #"};
+    const std::vector<std::string> refusals = {"Section appears more than once",
+                                               "Can't override definition of group",
+                                               "Can't override definition of alias",
+                                               "Recursive definition of group",
+                                               "Undefined group",
+                                               "was never defined",
+                                               "refers to undefined group",
+                                               "Write-only access entry",
+                                               "The access mode",
+                                               "Section header expected",
+                                               "Option expected",
+                                               "Comment must start in the first column",
+                                               "Section header must end with ']'",
+                                               "Section header must start in the first column",
+                                               "Option must end with",
+                                               "Invalid type token",
+                                               "Non-canonical path",
+                                               "Section is not valid",
+                                               "double negatives",
+                                               "will never match",
+                                               "must be a single '*'",
+                                               "may not begin with",
+                                               "describes the same rule",
+                                               "Access entry token"};
+    std::vector<bool> shaped(shapes.size()), refused(refusals.size());
+    bool openlast = false;
+    for (std::uint64_t seed = 0; seed < accessfiles; ++seed) {
+        const auto file = test::grammar::accessfile(seed);
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            if (file.bytes.find(shapes[i]) != std::string::npos) shaped[i] = true;
+        if (!file.bytes.empty() && file.bytes.back() != '\n' && file.bytes.back() != '\r')
+            openlast = true;
+        if (const auto error = svn::authzerror(file.bytes))
+            for (std::size_t i = 0; i < refusals.size(); ++i)
+                if (error->find(refusals[i]) != std::string::npos) refused[i] = true;
+    }
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        EXPECT_TRUE(shaped[i]) << "no access file holds " << escaped(shapes[i]);
+    for (std::size_t i = 0; i < refusals.size(); ++i)
+        EXPECT_TRUE(refused[i]) << "no access file is refused with " << refusals[i];
+    EXPECT_TRUE(openlast);
+
+    const std::vector<std::string> passwordshapes = {
+        "[users]", "[Users]", "[USERS]",  "[DEFAULT]", "[general]", "Harry", "HARRY",        "=",
+        ": ",      "\t=\t",   "\n  more", "\n#",       "\r\n",      "\r[",   "\xEF\xBB\xBF["};
+    const std::vector<std::string> passwordrefusals = {
+        "Section header expected",
+        "Option expected",
+        "Option must end with",
+        "Section header must end with ']'",
+        "Section header must start in the first column",
+        "Comment must start in the first column"};
+    std::vector<bool> passwordshaped(passwordshapes.size()),
+        passwordrefused(passwordrefusals.size());
+    bool withoutusers = false;
+    for (std::uint64_t seed = 0; seed < passwordfiles; ++seed) {
+        const auto file = test::grammar::passwordfile(seed);
+        for (std::size_t i = 0; i < passwordshapes.size(); ++i)
+            if (file.bytes.find(passwordshapes[i]) != std::string::npos) passwordshaped[i] = true;
+        const auto reading = svn::readpasswd(file.bytes);
+        if (!reading.error && !reading.hasusers) withoutusers = true;
+        if (reading.error)
+            for (std::size_t i = 0; i < passwordrefusals.size(); ++i)
+                if (reading.error->find(passwordrefusals[i]) != std::string::npos)
+                    passwordrefused[i] = true;
+    }
+    for (std::size_t i = 0; i < passwordshapes.size(); ++i)
+        EXPECT_TRUE(passwordshaped[i]) << "no password file holds " << escaped(passwordshapes[i]);
+    for (std::size_t i = 0; i < passwordrefusals.size(); ++i)
+        EXPECT_TRUE(passwordrefused[i])
+            << "no password file is refused with " << passwordrefusals[i];
+    EXPECT_TRUE(withoutusers);
+}
+
 // ---- Access file edits -------------------------------------------------------------------
 
 const std::string strangeuser = "carol";

@@ -44,6 +44,12 @@ const std::vector<std::string> accessfiles = {
     "[A:/]\n[:glob:A:/]\n",
     "[A:/]\n[a:/]\nharry = rw\n",
     "[A:/]\nharry = r # no comment here\n",
+    // A CR at the start of a line is dropped; a form feed indents.
+    "[A:/]\n\rharry = rw\n",
+    "[A:/]\nharry = r\n\fw\n",
+    // A glob section limits the root, even one for "/*".
+    "[:glob:A:/*]\nharry = r\n[A:/]\nharry = rw\n",
+    "[A/x:/]\nharry = rw\n",
 };
 
 // svnauthz may warn first (an empty group named in a rule, say); the answer is the last line.

@@ -58,7 +58,8 @@ const std::vector<PathChoice> paths = {{"/trunk", "/trunk"},
 const std::vector<PathChoice> globs = {{"/trunk/*", "/trunk/x"},
                                        {"/**/secret", "/a/b/secret"},
                                        {"/t*", "/tags"},
-                                       {"/*/src", "/trunk/src"}};
+                                       {"/*/src", "/trunk/src"},
+                                       {"/trunk", "/trunk"}};  // [R:/trunk] in other words
 
 const std::vector<std::string> separators = {" = ", " = ", " = ",   "=",   " =",  "= ",
                                              ": ",  ":",   "\t=\t", " : ", "\t= "};
@@ -148,8 +149,9 @@ struct AccessMaker {
                 block.push_back({dice.oneof<std::string>({"  # indented", "\t# indented"})});
             } else {
                 block.push_back({rulename() + dice.oneof(separators) + access()});
+                // Subversion indents with any white space, form feeds included.
                 if (dice.chance(5))
-                    block.push_back({dice.oneof<std::string>({" r", "\tw", "  r"})});
+                    block.push_back({dice.oneof<std::string>({" r", "\tw", "  r", "\fr"})});
                 if (bad(4)) block.push_back({" x"});
             }
         }
