@@ -281,6 +281,24 @@ std::string dialogsection(const std::string& repository, const std::vector<Tick>
     return text;
 }
 
+// The rows that were ticked and are not granted on the repository's root (whatever else the
+// section keeps, a rule of a row only adds); empty when all are. A glob section can still take
+// rights away there, even one for "/*", so a file with globs is not judged.
+std::string tickchanges(const std::string& result, const std::string& repository,
+                        const std::vector<Tick>& ticks) {
+    if (result.find(":glob:") != std::string::npos) return "";
+    std::vector<svn::AccessQuestion> rows;
+    for (const auto& tick : ticks) rows.push_back({tick.user, repository, "/"});
+    const auto granted = svn::authzaccess(result, rows);
+    if (!granted) return "\n  the file is refused";
+    std::string changes;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if ((*granted)[i] != "rw" && (*granted)[i] != ticks[i].access)
+            changes += "\n  ticked " + escaped(ticks[i].user) + " = " + ticks[i].access +
+                       ", granted " + (*granted)[i];
+    return changes;
+}
+
 struct AccessEdit {
     std::string call;  // as written in C++, for the report
     About about;
@@ -350,17 +368,7 @@ std::string checkaccessedit(const test::TempInstallation& installation,
         return problem + " and svnserve refuses the result (" + *svn::authzerror(result) +
                "): " + escaped(result);
     std::string changes = accesschanges(questions, before, *after, edit.about);
-    // The rows that were ticked are granted on the repository's root, whatever else the
-    // section keeps; a glob section can still take rights away there, even "/*".
-    std::vector<svn::AccessQuestion> rows;
-    if (result.find(":glob:") == std::string::npos)
-        for (const auto& tick : edit.ticks)
-            rows.push_back({tick.user, *edit.about.repository, "/"});
-    const auto granted = svn::authzaccess(result, rows);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if ((*granted)[i] != "rw" && (*granted)[i] != edit.ticks[i].access)
-            changes += "\n  ticked " + escaped(edit.ticks[i].user) + " = " + edit.ticks[i].access +
-                       ", granted " + (*granted)[i];
+    if (!edit.ticks.empty()) changes += tickchanges(result, *edit.about.repository, edit.ticks);
     if (changes.empty()) return "";
     return problem + " and changed access:" + changes + "\n  result: " + escaped(result);
 }
@@ -396,6 +404,16 @@ TEST(DifferentialHarness, AccessChangesAreFoundOutsideWhatTheEditIsAbout) {
               "\n  user \"harry\" on \"beta:/\": r -> no");
     EXPECT_EQ(accesschanges(questions, *was, *was, About{std::nullopt, "alpha"}), "");
     EXPECT_EQ(accesschanges(questions, *was, *is, About{"HARRY", std::nullopt}), "");
+}
+
+TEST(DifferentialHarness, TickedRowsMustBeGranted) {
+    const std::vector<Tick> ticks = {{"harry", "rw"}, {"sally", "r"}};
+    EXPECT_EQ(tickchanges("[alpha:/]\nharry = rw\nsally = rw\n", "alpha", ticks), "");
+    EXPECT_EQ(tickchanges("[alpha:/]\nharry = r\n", "alpha", ticks),
+              "\n  ticked \"harry\" = rw, granted r\n  ticked \"sally\" = r, granted no");
+    EXPECT_EQ(tickchanges("[alpha:/]\nharry = rw\nsally = r\n[:glob:alpha:/*]\nharry = r\n",
+                          "alpha", ticks),
+              "");
 }
 
 // ---- Password file edits and reads -------------------------------------------------------
