@@ -108,6 +108,11 @@ TEST(SvnOracle, PasswordFileSectionsAndNamesAsTheParserGivesThem) {
     EXPECT_EQ(reading.passwords,
               (std::vector<std::optional<std::string>>{std::string("y"), std::nullopt}));
     EXPECT_TRUE(svn::readpasswd("[users]\n harry = x\n").error);
+    // No verdict of the library's on an option without a name: refused.
+    EXPECT_TRUE(svn::readpasswd("[users]\nharry = x\n= y\n").error);
+    EXPECT_TRUE(svn::readpasswd("[users]\r\n\r:y\r\n").error);
+    EXPECT_TRUE(svn::authzerror("\xEF\xBB\xBF=r\n"));
+    EXPECT_FALSE(svn::readpasswd("[users]\nharry = =x\n  :y\n").error);
 }
 
 struct Login {

@@ -64,8 +64,27 @@ std::string messagesof(svn_error_t* error) {
     return text;
 }
 
+// When a line begins with "=" or ":" (after the CRs that the parser drops there), Subversion
+// 1.14 looks for the end of the empty name before the start of its buffer: what it reads then
+// is memory it does not own, and it may crash. Such a file gets no verdict from the library;
+// it counts as refused, and the core must never write one.
+std::optional<std::string> namelessoption(std::string_view bytes) {
+    std::size_t start = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    for (std::size_t line = 1;; ++line) {
+        std::size_t first = start;
+        while (first < bytes.size() && bytes[first] == '\r') ++first;
+        if (first < bytes.size() && (bytes[first] == '=' || bytes[first] == ':'))
+            return "line " + std::to_string(line) +
+                   ": an option without a name, which Subversion reads outside its buffer";
+        const auto end = bytes.find('\n', start);
+        if (end == std::string_view::npos) return std::nullopt;
+        start = end + 1;
+    }
+}
+
 std::optional<std::string> parseauthz(std::string_view bytes, svn_authz_t** authz,
                                       apr_pool_t* pool) {
+    if (auto nameless = namelessoption(bytes)) return nameless;
     svn_error_t* error =
         svn_repos_authz_parse2(authz, streamof(bytes, pool), nullptr, nullptr, nullptr, pool, pool);
     if (error) return messagesof(error);
@@ -98,12 +117,8 @@ std::string folded(std::string name) {
     return name;
 }
 
-struct Enumerated {
-    std::vector<std::string>* names;
-};
-
 svn_boolean_t collectname(const char* name, const char*, void* baton, apr_pool_t*) {
-    static_cast<Enumerated*>(baton)->names->push_back(name);
+    static_cast<std::vector<std::string>*>(baton)->push_back(name);
     return TRUE;
 }
 
@@ -132,6 +147,7 @@ std::optional<std::vector<std::string>> authzaccess(std::string_view bytes,
 PasswdReading readpasswd(std::string_view bytes, const std::vector<std::string>& names) {
     Pool scope;
     PasswdReading reading;
+    if ((reading.error = namelessoption(bytes))) return reading;
     svn_config_t* config = nullptr;
     // svnserve's config pool parses the password file with case-insensitive names.
     svn_error_t* error =
@@ -148,8 +164,8 @@ PasswdReading readpasswd(std::string_view bytes, const std::vector<std::string>&
     if (error) std::abort();  // the same parser has just accepted these bytes
     for (const auto& section : sections)
         if (folded(section) == SVN_CONFIG_SECTION_USERS) reading.hasusers = true;
-    Enumerated baton{&reading.users};
-    svn_config_enumerate2(config, SVN_CONFIG_SECTION_USERS, collectname, &baton, scope.pool);
+    svn_config_enumerate2(config, SVN_CONFIG_SECTION_USERS, collectname, &reading.users,
+                          scope.pool);
     for (const auto& name : names) {
         const char* value = nullptr;
         // What svnserve's password check does with the name the client sent.

@@ -11,6 +11,8 @@
 namespace orvane::test::svn {
 
 // Why svn_repos_authz_parse2 refuses the bytes (its error chain); nothing when it accepts them.
+// A line that begins with "=" or ":" counts as refused without asking the library, which reads
+// outside its buffer on it; the password file likewise.
 std::optional<std::string> authzerror(std::string_view bytes);
 
 // One access question as svnserve asks it; no user means an anonymous connection.
