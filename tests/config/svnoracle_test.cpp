@@ -59,7 +59,7 @@ std::string lastline(std::string output) {
 }
 
 std::vector<std::string> withgenerated(std::vector<std::string> files) {
-    for (std::uint64_t seed = 0; seed < 12; ++seed)
+    for (std::uint64_t seed = 0; seed < 24; ++seed)
         files.push_back(test::grammar::accessfile(seed).bytes);
     return files;
 }
