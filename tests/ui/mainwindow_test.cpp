@@ -1,5 +1,7 @@
 // The main window on a temporary installation: start-up, trees, selection checks,
 // confirmations, double clicks, one dialog of each kind, the end of the program.
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -48,21 +50,23 @@ QPoint emptyplace(NameTree* tree) {
     return QPoint(10, tree->viewport()->height() - 5);
 }
 
-// Records the caption that each window of that name has when it is shown.
-class CaptionAtShow : public QObject {
+// Calls `seen` with each window that is shown while it lives, as it is shown.
+class OnShow : public QObject {
 public:
-    explicit CaptionAtShow(const char* name) : name_(name) { qApp->installEventFilter(this); }
-    QStringList captions;
+    explicit OnShow(std::function<void(QWidget*)> seen) : seen_(std::move(seen)) {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Show && object->objectName() == name_)
-            captions << static_cast<QWidget*>(object)->windowTitle();
+        if (event->type() == QEvent::Show && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->isWindow())
+            seen_(static_cast<QWidget*>(object));
         return false;
     }
 
 private:
-    QLatin1String name_;
+    std::function<void(QWidget*)> seen_;
 };
 
 }  // namespace
@@ -362,9 +366,12 @@ private slots:
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         clicknode(tree("TreeView2"), 0);
-        CaptionAtShow spy("UserConfig");
+        QStringList captions;  // of the user dialog, as it is shown
+        OnShow spy([&captions](QWidget* shown) {
+            if (shown->objectName() == "UserConfig") captions << shown->windowTitle();
+        });
         QTest::mouseClick(button(buttonname.toUtf8().constData()), Qt::LeftButton);
-        QCOMPARE(spy.captions, QStringList({QString()}));
+        QCOMPARE(captions, QStringList({QString()}));
         QCOMPARE(shownwindow("UserConfig")->windowTitle(), caption);
     }
 
@@ -416,10 +423,13 @@ private slots:
     }
 
     void theprogramrunsuntilthemainwindowcloses() {
-        QTimer::singleShot(50, this, [] {
-            QWidget* window = shownwindow("Main");
-            QVERIFY(window);
-            window->close();
+        // Once the program runs: close its window, or, when there is none, end the program at
+        // once with a code that the check refuses.
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* main = shownwindow("Main"))
+                main->close();
+            else
+                guard->endall();
         });
         QCOMPARE(runprogram(), 0);
         QApplication::setQuitOnLastWindowClosed(true);
@@ -428,14 +438,18 @@ private slots:
     void astartupthatcannotreadafilesayswhyandendswithoutawindow() {
         QVERIFY(removefile("conf/authz"));
         int windowsduringbox = -1;
-        QTimer peek;
-        connect(&peek, &QTimer::timeout, this, [&] {
-            if (QApplication::activeModalWidget() && windowsduringbox < 0)
+        OnShow counter([&windowsduringbox](QWidget* shown) {
+            if (qobject_cast<QMessageBox*>(shown) && windowsduringbox < 0)
                 windowsduringbox = windowcount("Main");
         });
-        peek.start(1);
+        // A start-up that went on regardless would wait for a window nobody closes.
+        QTimer peek;
+        connect(&peek, &QTimer::timeout, this, [this] {
+            if (shownwindow("Main")) guard->endall();
+        });
+        peek.start(0);
         BoxAnswerer answers;
-        QVERIFY(runprogram() != 0);
+        QCOMPARE(runprogram(), 1);
         QCOMPARE(answers.seen.size(), 1);
         QCOMPARE(answers.seen[0].text, QString::fromLocal8Bit(std::strerror(ENOENT)));
         QCOMPARE(answers.seen[0].title, utf8("错误"));
@@ -443,6 +457,31 @@ private slots:
         QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(windowsduringbox, 0);
         QCOMPARE(windowcount("Main"), 0);
+    }
+
+    // The guard itself: a wait that nothing would end is ended, and the test learns of it.
+    void theguardendsawaitthatnothingelsewould() {
+        LoopGuard bounded(50);
+        QMessageBox box(QMessageBox::NoIcon, "unanswered", "unanswered", QMessageBox::Ok);
+        box.setProperty("orvane_answered", true);  // no answerer takes it
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(box.exec(), int(QDialog::Rejected));
+        QVERIFY(bounded.expired());
+        QVERIFY(clock.elapsed() < 5000);
+
+        {
+            LoopGuard loop(50);
+            QEventLoop idle;
+            QCOMPARE(idle.exec(), EndedByGuard);
+            QVERIFY(loop.expired());
+        }
+        // Later waits are waits again: a box waits for its answer.
+        BoxAnswerer answers({QMessageBox::Cancel});
+        QMessageBox later(QMessageBox::NoIcon, "later", "later",
+                          QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(later.exec(), int(QMessageBox::Cancel));
+        QCOMPARE(answers.texts(), QStringList({"later"}));
     }
 };
 

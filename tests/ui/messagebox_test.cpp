@@ -2,6 +2,7 @@
 // in the system's encoding, and the ordinary pointer while a tool's wait cursor is up.
 #include <QApplication>
 #include <QTest>
+#include <memory>
 
 #include "config/messages.h"
 #include "ui/messagebox.h"
@@ -14,8 +15,15 @@ using namespace orvane::uitest;
 class MessageBoxTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<LoopGuard> guard;
+
 private slots:
     void initTestCase() { installmessagebox(); }
+    void init() { guard = std::make_unique<LoopGuard>(); }
+    void cleanup() {
+        QVERIFY(!guard->expired());
+        guard.reset();
+    }
 
     void messagesshowasboxes_data() {
         QTest::addColumn<QByteArray>("text");
@@ -50,13 +58,6 @@ private slots:
     }
 
     void aboxduringatoolshowstheordinarypointer() {
-        QCursor during;
-        QTimer peek;
-        connect(&peek, &QTimer::timeout, this, [&during] {
-            if (QApplication::activeModalWidget() && QApplication::overrideCursor())
-                during = *QApplication::overrideCursor();
-        });
-        peek.start(1);
         BoxAnswerer answers;
         {
             WaitCursor wait;
@@ -66,7 +67,8 @@ private slots:
         }
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(answers.texts(), QStringList({utf8("服务安装成功！")}));
-        QCOMPARE(during.shape(), Qt::ArrowCursor);
+        QVERIFY(answers.seen[0].cursoroverridden);
+        QCOMPARE(answers.seen[0].overrideshape, Qt::ArrowCursor);
     }
 };
 
