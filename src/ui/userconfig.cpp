@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <limits>
@@ -11,6 +10,7 @@
 #include "config/passwd.h"
 #include "ui/charfilter.h"
 #include "ui/messagebox.h"
+#include "ui/textbox.h"
 #include "ui/twips.h"
 
 namespace orvane {
@@ -36,8 +36,8 @@ void darkcyan(QLabel* label) {
     label->setPalette(colours);
 }
 
-QLineEdit* makebox(QWidget* parent, const char* name, QRect place) {
-    auto* box = new QLineEdit(parent);
+TextBox* makebox(QWidget* parent, const char* name, QRect place) {
+    auto* box = new TextBox(parent);
     box->setObjectName(name);
     box->setGeometry(place);
     box->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own

@@ -4,10 +4,11 @@
 
 #include "ui/dialogwindow.h"
 
-class QLineEdit;
 class QPushButton;
 
 namespace orvane {
+
+class TextBox;
 
 // Adds a user (EditUserName empty) or edits the password of the user EditUserName names.
 class UserConfig : public DialogWindow {
@@ -23,8 +24,8 @@ private:
     void save();
 
     std::function<bool()> readuser_;
-    QLineEdit* UserName;
-    QLineEdit* PassWord;
+    TextBox* UserName;
+    TextBox* PassWord;
     QPushButton* save_;
 };
 

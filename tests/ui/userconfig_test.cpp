@@ -4,9 +4,11 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include "config/installation.h"
 #include "ui/mainwindow.h"
@@ -20,6 +22,12 @@ namespace {
 
 const char* const Passwd = "[users]\r\nalice = a1\r\n\r\nbob = b2\r\n";
 const char* const Authz = "[proj:/]\r\nalice = rw\r\n";
+
+const QString LettersHint = QString::fromUtf8(
+    "粘贴或拖入的文字里有这里不能用的字符，没有放进来。\n这里只能用英文字母 A–Z、a–z。");
+const QString LettersAndDigitsHint = QString::fromUtf8(
+    "粘贴或拖入的文字里有这里不能用的字符，没有放进来。\n"
+    "这里只能用英文字母 A–Z、a–z 和数字 0–9。");
 
 }  // namespace
 
@@ -39,6 +47,23 @@ class UserConfigTest : public QObject, public WindowFixture {
     QStringList usernodes() { return nodetexts(window->findChild<NameTree*>("TreeView2")); }
     static QLineEdit* box(QWidget* dialog, const char* name) {
         return dialog->findChild<QLineEdit*>(name);
+    }
+    // The hint at the box after a refused paste or drop, and none after one that was taken.
+    static void checkhint(QLineEdit* edit, bool taken, const QString& hint) {
+        if (taken) {
+            QVERIFY(!QToolTip::isVisible());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+        QCOMPARE(QToolTip::text(), hint);
+        // At the box: just below it, where its left edge is.
+        const QPoint below = edit->mapToGlobal(QPoint(0, edit->height()));
+        QWidget* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+        QVERIFY(tip);
+        QVERIFY((tip->geometry().topLeft() - below).manhattanLength() < 40);
+        QToolTip::hideText();
     }
 
 private slots:
@@ -160,7 +185,7 @@ private slots:
         QCOMPARE(usernodes(), QStringList({"alice", "bob"}));
     }
 
-    void theboxesletonlytheirownfilterthrough_data() {
+    void typedcharactersgothroughtheboxsfilter_data() {
         QTest::addColumn<QString>("boxname");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
@@ -177,7 +202,8 @@ private slots:
         QTest::newRow("password space, equals, chinese")
             << "PassWord" << utf8("x y=z中9") << "xyz9";
     }
-    void theboxesletonlytheirownfilterthrough() {
+    // Keys and an input method's text are typed: what the box does not take is left out.
+    void typedcharactersgothroughtheboxsfilter() {
         QFETCH(QString, boxname);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
@@ -189,17 +215,116 @@ private slots:
         }
         {
             QWidget* dialog = openadd();
-            QApplication::clipboard()->setText(typed);
-            box(dialog, name)->paste();
-            QCOMPARE(box(dialog, name)->text(), kept);
-        }
-        {
-            QWidget* dialog = openadd();
             QInputMethodEvent composed;
             composed.setCommitString(typed);
             QApplication::sendEvent(box(dialog, name), &composed);
             QCOMPARE(box(dialog, name)->text(), kept);
         }
+        QVERIFY(!QToolTip::isVisible());
+    }
+
+    void apasteoradropistakenwholeorrefusedwhole_data() {
+        QTest::addColumn<QString>("boxname");
+        QTest::addColumn<QString>("brought");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("name letters") << "UserName"
+                                      << "carol" << true;
+        QTest::newRow("name with hyphen") << "UserName"
+                                          << "web-app_2" << false;
+        QTest::newRow("name with a chinese character") << "UserName" << utf8("li中") << false;
+        QTest::newRow("name with a space at the end") << "UserName"
+                                                      << "carol " << false;
+        QTest::newRow("password letters and digits") << "PassWord"
+                                                     << "Secret2024" << true;
+        QTest::newRow("password with punctuation") << "PassWord"
+                                                   << "Secret-2024!" << false;
+        QTest::newRow("password with a line break") << "PassWord"
+                                                    << "Secret\n2024" << false;
+    }
+    void apasteoradropistakenwholeorrefusedwhole() {
+        QFETCH(QString, boxname);
+        QFETCH(QString, brought);
+        QFETCH(bool, taken);
+        const QByteArray name = boxname.toUtf8();
+        const QString hint = boxname == "UserName" ? LettersHint : LettersAndDigitsHint;
+        // Into a box that holds "ab" with the cursor between the two: a refusal keeps both.
+        const QString before = QStringLiteral("ab");
+        const QString after = taken ? "a" + brought + "b" : before;
+        auto prepared = [&] {
+            QWidget* dialog = openadd();
+            QLineEdit* edit = box(dialog, name);
+            type(edit, before);
+            edit->setCursorPosition(1);
+            QToolTip::hideText();
+            return edit;
+        };
+        {
+            QLineEdit* edit = prepared();
+            QApplication::clipboard()->setText(brought);
+            edit->paste();
+            QCOMPARE(edit->text(), after);
+            checkhint(edit, taken, hint);
+        }
+        {
+            QLineEdit* edit = prepared();
+            QApplication::clipboard()->setText(brought);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(edit->text(), after);
+            checkhint(edit, taken, hint);
+        }
+        {
+            QLineEdit* edit = prepared();
+            // As a drag does it: the box takes the drag on entering, then the drop at its end.
+            QMimeData data;
+            data.setText(brought);
+            const QPoint end(edit->width() - 2, edit->height() / 2);
+            QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+            QCOMPARE(edit->text(), taken ? before + brought : before);
+            checkhint(edit, taken, hint);
+        }
+    }
+
+    void arefusedpastekeepswhatitwouldhavereplaced() {
+        QWidget* dialog = openedit(1);
+        QLineEdit* password = box(dialog, "PassWord");
+        QCOMPARE(password->text(), QStringLiteral("b2"));
+        password->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("new pass"));
+        password->paste();
+        QCOMPARE(password->text(), QStringLiteral("b2"));
+        checkhint(password, false, LettersAndDigitsHint);
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("保存成功!")}));
+        QCOMPARE(installation->read("conf/passwd"),
+                 std::string("[users]\r\nalice = a1\r\nbob = b2\r\n\r\n"));
+    }
+
+    // What the administrator pasted is what is stored, or nothing is.
+    void thesavedpasswordisthepastedone() {
+        QWidget* dialog = openadd();
+        QTest::keyClicks(box(dialog, "UserName"), "carol");
+        QApplication::clipboard()->setText(QStringLiteral("Secret-2024!"));
+        box(dialog, "PassWord")->paste();
+        QCOMPARE(box(dialog, "PassWord")->text(), QString());
+        {
+            BoxAnswerer answers;
+            QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+            QCOMPARE(answers.texts(), QStringList({utf8("密码不能为空!"), utf8("保存失败!")}));
+        }
+        QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
+
+        QApplication::clipboard()->setText(QStringLiteral("Secret2024"));
+        box(dialog, "PassWord")->paste();
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("保存成功!")}));
+        QCOMPARE(installation->read("conf/passwd"),
+                 std::string("[users]\r\nalice = a1\r\nbob = b2\r\ncarol = Secret2024\r\n\r\n"));
     }
 
     void theboxeshavenolengthlimit_data() {
