@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "ui/dialogwindow.h"
 
@@ -24,6 +25,8 @@ private:
     void save();
 
     std::function<bool()> readuser_;
+    bool editing_ = false;
+    std::string editname_;  // the edited user's name as the listing gave it
     TextBox* UserName;
     TextBox* PassWord;
     QPushButton* save_;

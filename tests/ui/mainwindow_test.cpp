@@ -208,7 +208,7 @@ private slots:
         clicknode(tree("TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::No});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob")}));
         QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
         QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
@@ -219,8 +219,8 @@ private slots:
         QTest::addColumn<QString>("buttonname");
         QTest::addColumn<QString>("question");
         QTest::newRow("delitembtn")
-            << 0 << "delitembtn" << utf8("确认要删除此库吗？移除后将无法恢复!!");
-        QTest::newRow("deluser") << 1 << "deluser" << utf8("确认要删除此用户吗？");
+            << 0 << "delitembtn" << utf8("确认要删除此库吗？移除后将无法恢复!!\n\nsite");
+        QTest::newRow("deluser") << 1 << "deluser" << utf8("确认要删除此用户吗？\n\nbob");
     }
     void escapeonaconfirmationcountsasno() {
         QFETCH(int, tab);
@@ -245,7 +245,7 @@ private slots:
         clicknode(tree("TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob")}));
         QCOMPARE(installation->read("conf/passwd"),
                  std::string("[users]\r\nalice = a1\r\nalice = a3\r\n\r\n"));
         QCOMPARE(installation->read("conf/authz"),
@@ -260,7 +260,8 @@ private slots:
         QVERIFY(replacebyfolder("conf/passwd"));
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？"), utf8("发生错误:")}));
+        QCOMPARE(answers.texts(),
+                 QStringList({utf8("确认要删除此用户吗？\n\nbob"), utf8("发生错误:")}));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
         QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
     }

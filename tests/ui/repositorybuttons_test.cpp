@@ -212,7 +212,7 @@ private slots:
         select(1);
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("delitembtn"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!"),
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!\n\nGone"),
                                                utf8("库已经被移除！")}));
         QCOMPARE(answers.seen[0].title, utf8("删除确认"));
         QCOMPARE(answers.seen[0].icon, QMessageBox::NoIcon);
@@ -231,7 +231,8 @@ private slots:
         select(0);
         BoxAnswerer answers({QMessageBox::No});
         QTest::mouseClick(button("delitembtn"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!")}));
+        QCOMPARE(answers.texts(),
+                 QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!\n\nDemo")}));
         QCOMPARE(nodetexts(items()), QStringList({"Demo"}));
         QVERIFY(isfolder(installation->path("backupsys/svnroot/Demo/conf")));
         QCOMPARE(installation->read("conf/authz"), authz);

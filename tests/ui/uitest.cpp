@@ -211,6 +211,10 @@ bool WindowFixture::removefile(const std::string& relative) const {
     return QFile::remove(QString::fromStdString(installation->path(relative)));
 }
 
+bool WindowFixture::makefolder(const std::string& relative) const {
+    return QDir().mkpath(QString::fromStdString(installation->path(relative)));
+}
+
 bool WindowFixture::replacebyfolder(const std::string& relative) const {
     return removefile(relative) &&
            QDir().mkdir(QString::fromStdString(installation->path(relative)));

@@ -108,6 +108,8 @@ protected:
     bool removefile(const std::string& relative) const;
     // A folder where the file was: it can be neither read nor replaced.
     bool replacebyfolder(const std::string& relative) const;
+    // A folder of the installation, with the folders above it; false when it could not be made.
+    bool makefolder(const std::string& relative) const;
 
     std::unique_ptr<test::TempInstallation> installation;
     std::unique_ptr<LoopGuard> guard;

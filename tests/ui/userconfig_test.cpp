@@ -95,15 +95,86 @@ private slots:
         QCOMPARE(windowcount("UserConfig"), 0);
     }
 
-    void addinganexistingnamereplacesthepassword() {
+    // svnserve compares the password file's names without regard to case: adding any of
+    // these would take over bob's account.
+    void addinganexistingnameisrefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("same name") << "bob";
+        QTest::newRow("first letter upper case") << "Bob";
+        QTest::newRow("all upper case") << "BOB";
+        QTest::newRow("other user, mixed case") << "aLiCe";
+    }
+    void addinganexistingnameisrefused() {
+        QFETCH(QString, name);
         QWidget* dialog = openadd();
-        QTest::keyClicks(box(dialog, "UserName"), "bob");
+        QTest::keyClicks(box(dialog, "UserName"), name);
         QTest::keyClicks(box(dialog, "PassWord"), "new");
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("已经有相同用户名存在！")}));
+        QCOMPARE(answers.seen[0].title, utf8("提示"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
+        QCOMPARE(installation->read("conf/authz"), std::string(Authz));
+        flushdeletes();
+        QCOMPARE(shownwindow("UserConfig"), dialog);
+        QCOMPARE(box(dialog, "UserName")->text(), name);
+        QCOMPARE(box(dialog, "PassWord")->text(), QStringLiteral("new"));
+    }
+
+    // The file at save time counts: a user added from another dialog while this one was open.
+    void anamethatbecameauserwhilethedialogwasopenisrefused() {
+        QWidget* dialog = openadd();
+        QTest::keyClicks(box(dialog, "UserName"), "carol");
+        QTest::keyClicks(box(dialog, "PassWord"), "mine");
+        const std::string added = "[users]\r\nalice = a1\r\nbob = b2\r\nCarol = theirs\r\n";
+        installation->write("conf/passwd", added);
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("已经有相同用户名存在！")}));
+        QCOMPARE(installation->read("conf/passwd"), added);
+    }
+
+    // A user deleted in the main window while their dialog was open is not brought back.
+    void editingauserdeletedmeanwhilesavesnothingandcloses() {
+        QWidget* dialog = openedit(1);
+        QCOMPARE(box(dialog, "UserName")->text(), QStringLiteral("bob"));
+        QLineEdit* password = box(dialog, "PassWord");
+        password->selectAll();
+        QTest::keyClicks(password, "again");
+        {
+            BoxAnswerer deleted({QMessageBox::Yes});
+            QTest::mouseClick(window->findChild<QPushButton*>("deluser"), Qt::LeftButton);
+            QCOMPARE(deleted.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob")}));
+        }
+        const std::string passwd = installation->read("conf/passwd");
+        QCOMPARE(passwd, std::string("[users]\r\nalice = a1\r\n\r\n"));
+        const std::string authz = installation->read("conf/authz");
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("此用户已经被删除，密码没有保存。")}));
+        QCOMPARE(answers.seen[0].title, utf8("提示"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(installation->read("conf/passwd"), passwd);
+        QCOMPARE(installation->read("conf/authz"), authz);
+        flushdeletes();
+        QCOMPARE(windowcount("UserConfig"), 0);
+        QCOMPARE(usernodes(), QStringList({"alice"}));
+    }
+
+    // Only the exact name counts as the same user here: the name the dialog was opened for.
+    void editingauserwhosenameisstilllistedsaves() {
+        QWidget* dialog = openedit(1);
+        installation->write("conf/passwd", "[users]\r\nbob = b2\r\ndave = d\r\n");
+        QLineEdit* password = box(dialog, "PassWord");
+        password->selectAll();
+        QTest::keyClicks(password, "again");
         BoxAnswerer answers;
         QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("保存成功!")}));
         QCOMPARE(installation->read("conf/passwd"),
-                 std::string("[users]\r\nalice = a1\r\nbob = new\r\n\r\n"));
+                 std::string("[users]\r\nbob = again\r\ndave = d\r\n\r\n"));
     }
 
     void editingshowsthestoredpasswordandkeepsthenamefixed() {
