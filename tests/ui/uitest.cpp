@@ -10,6 +10,7 @@
 
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
+#include "ui/translation.h"
 
 namespace orvane::uitest {
 
@@ -65,7 +66,9 @@ void BoxAnswerer::answer(QMessageBox* box) {
         box->standardButtons(),
         box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton,
         QApplication::overrideCursor() != nullptr,
-        QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor};
+        QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+        {}};
+    for (QAbstractButton* button : box->buttons()) what.buttontexts << button->text();
     seen.append(what);
     QAbstractButton* press = nullptr;
     if (!answers_.isEmpty()) {
@@ -178,6 +181,7 @@ QStringList nodetexts(const NameTree* tree) {
 }
 
 void WindowFixture::begin() {
+    installtranslation();
     installmessagebox();
     installation = std::make_unique<test::TempInstallation>();
     guard = std::make_unique<LoopGuard>();

@@ -26,6 +26,7 @@ struct SeenBox {
     QMessageBox::StandardButton defaultbutton;
     bool cursoroverridden;          // some override cursor (the wait cursor's arrow) was up
     Qt::CursorShape overrideshape;  // the shape of the topmost one, when there was one
+    QStringList buttontexts;        // as the buttons show them, in the box's order
 };
 
 // Answers the modal message boxes that come up while it lives, in order, pressing the given
