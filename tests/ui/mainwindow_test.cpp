@@ -321,6 +321,35 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
+    // No node looks selected that is not: at start-up neither tree has a current node, and
+    // the first Down key selects the first node.
+    void thecurrentnodeandtheselectionagree() {
+        startmain();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* tabs = window->findChild<QTabWidget*>("SSTab1");
+        for (int tab : {0, 1}) {
+            tabs->setCurrentIndex(tab);
+            NameTree* names = tree(tab == 0 ? "TreeView1" : "TreeView2");
+            names->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY_WITH_TIMEOUT(names->hasFocus(), 2000);
+            QVERIFY(!names->currentIndex().isValid());
+            QVERIFY(names->selectedrows().isEmpty());
+            QTest::keyClick(names, Qt::Key_Down);
+            QCOMPARE(names->selectedrows(), QList<int>({0}));
+            QCOMPARE(names->currentIndex().row(), 0);
+            QTest::keyClick(names, Qt::Key_Down);
+            QCOMPARE(names->selectedrows(), QList<int>({1}));
+            QCOMPARE(names->currentIndex().row(), 1);
+            // Deselected with Ctrl and a click: no longer current either.
+            QTest::mouseClick(names->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              names->noderect(1).center());
+            QVERIFY(names->selectedrows().isEmpty());
+            QVERIFY(!names->currentIndex().isValid());
+            QTest::keyClick(names, Qt::Key_Down);
+            QCOMPARE(names->selectedrows(), QList<int>({0}));
+        }
+    }
+
     void clickonarepositorynodemarksitexpanded() {
         startmain();
         NameTree* items = tree("TreeView1");
