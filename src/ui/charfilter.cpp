@@ -40,12 +40,18 @@ QValidator::State CharFilter::validate(QString& input, int& pos) const {
 
     QString result = input.left(prefix);
     int newpos = pos;
+    bool kept = false;
     for (qsizetype i = prefix; i < end; ++i) {
-        if (allowed_(input[i]))
+        if (allowed_(input[i])) {
             result += input[i];
-        else if (i < pos)
+            kept = true;
+        } else if (i < pos) {
             --newpos;
+        }
     }
+    // A key none of whose characters gets in has no effect at all: not even the selected
+    // text it would have replaced goes.
+    if (end > prefix && !kept) return Invalid;
     result += input.right(suffix);
     input = result;
     pos = std::clamp(newpos, 0, static_cast<int>(input.size()));

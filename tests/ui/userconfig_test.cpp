@@ -290,6 +290,11 @@ private slots:
             composed.setCommitString(typed);
             QApplication::sendEvent(box(dialog, name), &composed);
             QCOMPARE(box(dialog, name)->text(), kept);
+            // A key that the box does not take leaves a selection as it is.
+            box(dialog, name)->selectAll();
+            type(box(dialog, name), QStringLiteral("-"));
+            QCOMPARE(box(dialog, name)->text(), kept);
+            QCOMPARE(box(dialog, name)->selectedText(), kept);
         }
         QVERIFY(!QToolTip::isVisible());
     }
