@@ -64,7 +64,7 @@ private slots:
         QTest::addColumn<QString>("passwd");
         QTest::addColumn<QString>("rules");
         QTest::addColumn<Ticks>("expected");
-        const QString users = "alice = a\r\nbob = b\r\n";
+        const QString users = "[users]\r\nalice = a\r\nbob = b\r\n";
         QTest::newRow("r") << users << "alice = r\r\n" << Ticks{{true, false}, {false, false}};
         QTest::newRow("rw") << users << "bob = rw\r\n" << Ticks{{false, false}, {true, true}};
         QTest::newRow("w alone") << users << "alice = w\r\n"
@@ -83,7 +83,7 @@ private slots:
                                                 << Ticks{{false, false}, {false, false}};
         QTest::newRow("comment") << users << "# alice = rw\r\n"
                                  << Ticks{{false, false}, {false, false}};
-        QTest::newRow("user listed twice") << "alice = a\r\nbob = b\r\nalice=c\r\n"
+        QTest::newRow("user listed twice") << "[users]\r\nalice = a\r\nbob = b\r\nalice=c\r\n"
                                            << "alice = rw\r\n"
                                            << Ticks{{true, true}, {false, false}, {true, true}};
         QTest::newRow("no section") << users << QString() << Ticks{{false, false}, {false, false}};
@@ -106,7 +106,7 @@ private slots:
     }
 
     void asectionofthesamerepositorylatercountstoo() {
-        start("alice = a\r\nbob = b\r\n",
+        start("[users]\r\nalice = a\r\nbob = b\r\n",
               "[proj:/]\r\nalice = r\r\n[x:/]\r\nbob = rw\r\n[proj:/]\r\nbob = r\r\n");
         QWidget* dialog = open();
         QCOMPARE(ticks(dialog), (Ticks{{true, false}, {true, false}}));
@@ -137,7 +137,7 @@ private slots:
     }
 
     void savingwithnothingtickedleavestheheaderalone() {
-        start("alice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
+        start("[users]\r\nalice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
         QWidget* dialog = open();
         check(dialog, "read", 0)->click();
         check(dialog, "write", 0)->click();
@@ -148,7 +148,7 @@ private slots:
     }
 
     void afailedsavekeepsthedialogwithreadticked() {
-        start("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
+        start("[users]\r\nalice = a\r\nbob = b\r\n", "[proj:/]\r\n");
         QWidget* dialog = open();
         check(dialog, "write", 0)->click();
         QVERIFY(replacebyfolder("conf/authz"));
@@ -164,7 +164,7 @@ private slots:
 
     void cancelclosesandsavesnothing() {
         const std::string authz = "[proj:/]\r\nalice = r\r\n\r\n";
-        start("alice = a\r\n", authz);
+        start("[users]\r\nalice = a\r\n", authz);
         QWidget* dialog = open();
         check(dialog, "write", 0)->click();
         QTest::mouseClick(dialog->findChild<QPushButton*>("Command2"), Qt::LeftButton);
@@ -174,7 +174,7 @@ private slots:
     }
 
     void anaccessfilethatcannotbereadopensnodialogandsaysnothing() {
-        start("alice = a\r\n", "[proj:/]\r\n");
+        start("[users]\r\nalice = a\r\n", "[proj:/]\r\n");
         QVERIFY(removefile("conf/authz"));
         BoxAnswerer answers;
         QVERIFY(!open());
@@ -183,7 +183,7 @@ private slots:
     }
 
     void apasswordfilethatcannotbereadgivesnorows() {
-        start("alice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
+        start("[users]\r\nalice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
         QVERIFY(removefile("conf/passwd"));
         QWidget* dialog = open();
         QVERIFY(dialog);
@@ -195,7 +195,7 @@ private slots:
     }
 
     void thefocusstartsonsaveandtherowsfollowthebuttons() {
-        start("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
+        start("[users]\r\nalice = a\r\nbob = b\r\n", "[proj:/]\r\n");
         QWidget* dialog = open();
         auto* save = dialog->findChild<QPushButton*>("Command1");
         QCOMPARE(dialog->focusWidget(), save);
@@ -213,7 +213,7 @@ private slots:
     }
 
     void thelastof200rowscanbescrolledtoandticked() {
-        std::string passwd;
+        std::string passwd = "[users]\r\n";
         for (int i = 0; i < 200; ++i) passwd += "user" + std::to_string(i) + " = p\r\n";
         start(passwd, "[proj:/]\r\n");
         QWidget* dialog = open();
@@ -302,7 +302,7 @@ private slots:
     // Which ticked rows still are users cannot be known: nothing is written, the dialog stays.
     void tickedrowsandnopasswordfilesavenothing() {
         const std::string authz = "[proj:/]\r\nalice = r\r\n";
-        start("alice = a\r\n", authz);
+        start("[users]\r\nalice = a\r\n", authz);
         QWidget* dialog = open();
         QVERIFY(removefile("conf/passwd"));
         BoxAnswerer answers;

@@ -106,7 +106,7 @@ private slots:
 
     void nodeswhosekeyscoincideareallshown() {
         // user a1 first and user a eleventh both get the key a11; neither may go missing.
-        std::string passwd = "a1 = x\r\n";
+        std::string passwd = "[users]\r\na1 = x\r\n";
         for (int i = 2; i <= 10; ++i) passwd += "u" + std::to_string(i) + " = x\r\n";
         installation->write("conf/passwd", passwd + "a = x\r\n");
         startmain();
@@ -139,7 +139,7 @@ private slots:
     void refreshthatcannotreadkeepsthenodes() {
         startmain();
         installation->write("conf/authz", "[other:/]\r\n");
-        installation->write("conf/passwd", "carol = c\r\n");
+        installation->write("conf/passwd", "[users]\r\ncarol = c\r\n");
         QVERIFY(window->readnode());
         QVERIFY(window->readuser());
         QCOMPARE(nodetexts(tree("TreeView1")), QStringList({"other"}));
