@@ -29,7 +29,8 @@ void showbox(const Message& message) {
     QMessageBox box(
         message.icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
         QString::fromUtf8(message.title),
-        QString::fromUtf8(message.text) + QString::fromLocal8Bit(message.filebytes),
+        QString::fromUtf8(message.text) + QString::fromLocal8Bit(message.filebytes) +
+            QString::fromUtf8(message.tail),
         QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     ArrowCursor arrow;

@@ -80,7 +80,7 @@ private slots:
         QTest::newRow("rules add up") << users << "alice = r\r\nalice = w\r\nbob = rw\r\nbob = \r\n"
                                       << Ticks{{true, true}, {true, true}};
         QTest::newRow("no space around equals") << users << "alice=rw\r\n"
-                                                << Ticks{{false, false}, {false, false}};
+                                                << Ticks{{true, true}, {false, false}};
         QTest::newRow("comment") << users << "# alice = rw\r\n"
                                  << Ticks{{false, false}, {false, false}};
         QTest::newRow("user listed twice") << "[users]\r\nalice = a\r\nbob = b\r\nalice=c\r\n"
@@ -113,9 +113,10 @@ private slots:
     }
 
     void savingreplacesthesectionwiththetickedrows() {
-        start("[users]\r\nalice = a\r\nbob = b\r\ncarol = c\r\ndave = d\r\n",
-              "[proj:/]\r\nalice = r\r\n# note\r\n@team = rw\r\nghost = rw\r\n[other:/]\r\nx = "
-              "r\r\n");
+        start(
+            "[users]\r\nalice = a\r\nbob = b\r\ncarol = c\r\ndave = d\r\n",
+            "[groups]\r\nteam = alice\r\n[proj:/]\r\nalice = r\r\n# note\r\n@team = rw\r\nghost = "
+            "rw\r\n[other:/]\r\nx = r\r\n");
         QWidget* dialog = open();
         QCOMPARE(ticks(dialog),
                  (Ticks{{true, false}, {false, false}, {false, false}, {false, false}}));
@@ -130,8 +131,9 @@ private slots:
         QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
         QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(installation->read("conf/authz"),
-                 std::string("[other:/]\r\nx = r\r\n\r\n[proj:/]\r\nalice = r\r\nbob = rw\r\ncarol "
-                             "= r\r\ndave = rw\r\n\r\n"));
+                 std::string("[groups]\r\nteam = alice\r\n[other:/]\r\nx = r\r\n\r\n[proj:/]\r\n# "
+                             "note\r\n@team = rw\r\nalice = r\r\nbob = rw\r\ncarol = r\r\ndave = "
+                             "rw\r\n\r\n"));
         flushdeletes();
         QCOMPARE(windowcount("ItemConfig"), 0);
     }

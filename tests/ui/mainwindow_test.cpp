@@ -245,7 +245,10 @@ private slots:
         clicknode(tree("TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob")}));
+        // The access file holds proj twice, which svnserve refuses: it is reported again.
+        QCOMPARE(answers.texts().size(), 2);
+        QCOMPARE(answers.texts()[0], utf8("确认要删除此用户吗？\n\nbob"));
+        QVERIFY(answers.texts()[1].startsWith(utf8("svnserve 无法使用这个访问权限文件，第 4 行")));
         QCOMPARE(installation->read("conf/passwd"),
                  std::string("[users]\r\nalice = a1\r\nalice = a3\r\n\r\n"));
         QCOMPARE(installation->read("conf/authz"),
@@ -260,8 +263,9 @@ private slots:
         QVERIFY(replacebyfolder("conf/passwd"));
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
-        QCOMPARE(answers.texts(),
-                 QStringList({utf8("确认要删除此用户吗？\n\nbob"), utf8("发生错误:")}));
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob"),
+                                               utf8("发生错误:\r\n") +
+                                                   QString::fromLocal8Bit(std::strerror(EISDIR))}));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
         QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
     }
@@ -453,6 +457,7 @@ private slots:
     }
 
     void theprogramrunsuntilthemainwindowcloses() {
+        installation->write("conf/authz", "[proj:/]\r\nalice = rw\r\n");
         // Once the program runs: close its window, or, when there is none, end the program at
         // once with a code that the check refuses.
         QTimer::singleShot(0, this, [this] {
@@ -463,6 +468,26 @@ private slots:
         });
         QCOMPARE(runprogram(), 0);
         QApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    // The fixture's access file holds proj twice, which svnserve refuses.
+    void afilethatsvnserverefusesisreportedatstartup() {
+        installation->write("conf/passwd", "[users]\r\nalice = a\r\n");
+        QTimer::singleShot(500, this, [] {
+            if (QWidget* window = shownwindow("Main")) window->close();
+        });
+        BoxAnswerer answers;
+        QCOMPARE(runprogram(), 0);
+        QApplication::setQuitOnLastWindowClosed(true);
+        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(answers.seen[0].title, utf8("请注意"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(
+            answers.seen[0].text,
+            utf8("svnserve 无法使用这个访问权限文件，第 6 行有错误：同一个节出现了不止一次。\r\n"
+                 "在它被修正之前，svnserve 会拒绝所有连接。\r\n\r\n") +
+                QString::fromLocal8Bit(installation->path("conf/authz").c_str()) +
+                "\r\n6: [proj:/]");
     }
 
     void astartupthatcannotreadafilesayswhyandendswithoutawindow() {

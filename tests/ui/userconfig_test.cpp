@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
+#include <cerrno>
+#include <cstring>
 
 #include "config/installation.h"
 #include "ui/mainwindow.h"
@@ -251,7 +253,9 @@ private slots:
         QVERIFY(replacebyfolder("conf/passwd"));
         BoxAnswerer answers;
         QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("发生错误:"), utf8("保存失败!")}));
+        QCOMPARE(answers.texts(),
+                 QStringList({utf8("发生错误:\r\n") + QString::fromLocal8Bit(std::strerror(EISDIR)),
+                              utf8("保存失败!")}));
         QCOMPARE(answers.seen[0].title, utf8("错误"));
         QCOMPARE(usernodes(), QStringList({"alice", "bob"}));
     }
