@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include "config/installation.h"
@@ -24,9 +25,11 @@ using Ticks = QList<QPair<bool, bool>>;  // read and write box of each row
 class ItemConfigTest : public QObject, public WindowFixture {
     Q_OBJECT
 
+    // The repository "proj" exists; the other names of the access file are sections only.
     void start(const std::string& passwd, const std::string& authz) {
         installation->write("conf/passwd", passwd);
         installation->write("conf/authz", authz);
+        makefolder("backupsys/svnroot/proj");
         startmain();
     }
     // Opens the dialog for the repository node in that row.
@@ -243,6 +246,73 @@ private slots:
         QCOMPARE(area->viewport()->childAt(inviewport), lastwrite);
         QTest::mouseClick(lastwrite, Qt::LeftButton, {}, QPoint(8, lastwrite->height() / 2));
         QVERIFY(lastwrite->isChecked());
+    }
+
+    // A dialog left open while the main window deletes a user writes no rule for that user:
+    // a new user of that name later would inherit it.
+    void auserdeletedmeanwhilegetsnorule() {
+        start("[users]\r\nalice = a\r\nbob = b\r\n", "[alpha:/]\r\nalice = rw\r\nbob = r\r\n");
+        QVERIFY(makefolder("backupsys/svnroot/alpha"));
+        QWidget* dialog = open(0);
+        QCOMPARE(CurrentItem, std::string("alpha"));
+        QCOMPARE(ticks(dialog), (Ticks{{true, true}, {true, false}}));
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        window->findChild<NameTree*>("TreeView2")->selectnode(1);
+        {
+            BoxAnswerer deleted({QMessageBox::Yes});
+            QTest::mouseClick(window->findChild<QPushButton*>("deluser"), Qt::LeftButton);
+            QCOMPARE(deleted.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob")}));
+        }
+        QCOMPARE(installation->read("conf/passwd"), std::string("[users]\r\nalice = a\r\n\r\n"));
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("库权限配置保存成功！")}));
+        QCOMPARE(installation->read("conf/authz"),
+                 std::string("\r\n[alpha:/]\r\nalice = rw\r\n\r\n"));
+    }
+
+    // A dialog left open while the main window deletes its repository writes nothing: the
+    // section would come back for a repository that is not there.
+    void arepositorydeletedmeanwhilegetsnosectionback() {
+        start("[users]\r\nalice = a\r\n", "[ghost:/]\r\nalice = rw\r\n[keep:/]\r\nalice = r\r\n");
+        QVERIFY(makefolder("backupsys/svnroot/ghost/db"));
+        QVERIFY(makefolder("backupsys/svnroot/keep/db"));
+        QWidget* dialog = open(0);
+        QCOMPARE(CurrentItem, std::string("ghost"));
+        check(dialog, "write", 0)->click();
+        {
+            BoxAnswerer deleted({QMessageBox::Yes});
+            QTest::mouseClick(window->findChild<QPushButton*>("delitembtn"), Qt::LeftButton);
+            QCOMPARE(deleted.texts(),
+                     QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!\n\nghost"),
+                                  utf8("库已经被移除！")}));
+        }
+        const std::string authz = installation->read("conf/authz");
+        QVERIFY(authz.find("ghost") == std::string::npos);
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("此库已经被删除，权限设置没有保存。")}));
+        QCOMPARE(answers.seen[0].title, utf8("提示"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(installation->read("conf/authz"), authz);
+        flushdeletes();
+        QCOMPARE(windowcount("ItemConfig"), 0);
+        QCOMPARE(nodetexts(window->findChild<NameTree*>("TreeView1")), QStringList({"keep"}));
+    }
+
+    // Which ticked rows still are users cannot be known: nothing is written, the dialog stays.
+    void tickedrowsandnopasswordfilesavenothing() {
+        const std::string authz = "[proj:/]\r\nalice = r\r\n";
+        start("[users]\r\nalice = a\r\n", authz);
+        QWidget* dialog = open();
+        QVERIFY(removefile("conf/passwd"));
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("库权限配置保存失败！")}));
+        QCOMPARE(installation->read("conf/authz"), authz);
+        flushdeletes();
+        QCOMPARE(shownwindow("ItemConfig"), dialog);
     }
 };
 
