@@ -1,5 +1,8 @@
 #include "config/authz.h"
 
+#include <functional>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "config/authzsections.h"
@@ -127,6 +130,43 @@ bool dropmember(Rebuild& output, const Entry& entry, const std::string& user) {
     return true;
 }
 
+// svnserve ignores the rules of a group without members, "~@group" ones too: a deletion that
+// empties a group that such a rule names would change what everybody else may do.
+bool emptiesinvertedgroup(const ConfigFile& file, const std::string& user) {
+    std::map<std::string, std::vector<std::string>> groups;
+    std::set<std::string> inverted;
+    auto scope = Scope::None;
+    for (const auto& entry : file.entries) {
+        if (entry.kind == Entry::Kind::Section) scope = scopeof(entry);
+        if (entry.kind != Entry::Kind::Option) continue;
+        if (scope == Scope::Groups)
+            groups["@" + std::string(entry.name)] = groupmembers(entry.value);
+        if (scope == Scope::Rules && entry.name.substr(0, 2) == "~@")
+            inverted.emplace(entry.name.substr(1));
+    }
+    std::set<std::string> seen;
+    std::function<bool(const std::string&, bool)> empty = [&](const std::string& group,
+                                                              bool without) {
+        if (!seen.insert(group).second) return true;
+        for (const auto& member : groups[group]) {
+            if (member[0] == '@') {
+                if (groups.count(member) && !empty(member, without)) return false;
+            } else if (!(without && equalsnocase(member, user))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const auto& group : inverted) {
+        if (!groups.count(group)) continue;
+        seen.clear();
+        const bool before = empty(group, false);
+        seen.clear();
+        if (!before && empty(group, true)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 RuleTable getitemrules(const std::string& item) {
@@ -211,11 +251,13 @@ bool dropuserrules(const std::string& user) {
             // The user's own rules go from every rule section and the user leaves every group;
             // no definition of a group or an alias goes.
             Rebuild rebuilt(content);
+            const bool leavegroups = !emptiesinvertedgroup(file, user);
             auto scope = Scope::None;
             for (const auto& entry : file.entries) {
                 if (entry.kind == Entry::Kind::Section) scope = scopeof(entry);
                 if (entry.kind == Entry::Kind::Option) {
-                    if (scope == Scope::Groups && dropmember(rebuilt, entry, user)) continue;
+                    if (scope == Scope::Groups && leavegroups && dropmember(rebuilt, entry, user))
+                        continue;
                     if ((scope == Scope::Rules || scope == Scope::None) &&
                         equalsnocase(entry.name, user))
                         continue;

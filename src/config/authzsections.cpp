@@ -1,5 +1,7 @@
 #include "config/authzsections.h"
 
+#include "config/configfile.h"
+
 #include <vector>
 
 namespace orvane {
@@ -159,6 +161,19 @@ bool isrootsection(std::string_view name, std::string& item) {
     if (prefix.find(':') != std::string_view::npos) return false;
     item = std::string(prefix);
     return true;
+}
+
+std::vector<std::string> groupmembers(std::string_view value) {
+    std::vector<std::string> list;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = value.find(',', start);
+        const auto member = svnstripped(value.substr(start, comma - start));
+        if (!member.empty()) list.emplace_back(member);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return list;
 }
 
 bool isuserrule(std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane {
 
@@ -23,6 +24,10 @@ std::string rootsectionof(const std::string& item);
 // Whether `name` is the section that the program writes for a repository's root, "item:/",
 // and for which `item`.
 bool isrootsection(std::string_view name, std::string& item);
+
+// The members of a group definition's value: comma-separated, whitespace around each dropped,
+// empty ones skipped.
+std::vector<std::string> groupmembers(std::string_view value);
 
 // A rule for a user by name, as opposed to a group, an alias, a token or an inversion.
 bool isuserrule(std::string_view name);

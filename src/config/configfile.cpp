@@ -10,13 +10,12 @@ char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// A line's text as svnserve reads it, which skips every CR wherever it stands.
-std::string_view withoutcr(std::string_view text, std::deque<std::string>& assembled) {
-    if (text.find('\r') == std::string_view::npos) return text;
-    std::string& copy = assembled.emplace_back();
-    for (char c : text)
-        if (c != '\r') copy += c;
-    return copy;
+// Leading CRs, which svnserve skips where it starts reading a line; later CRs it keeps, and
+// counts as whitespace.
+std::string_view skipcr(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && text[first] == '\r') ++first;
+    return text.substr(first);
 }
 
 }  // namespace
@@ -55,7 +54,8 @@ std::string_view firstline(const Entry& entry) {
 
 ConfigFile readconfig(std::string_view content) {
     ConfigFile file;
-    file.entries.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
+    file.entries.reserve(
+        static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
 
     bool continuable = false;  // the last entry is an option that an indented line continues
     bool insection = false;    // a section with a non-empty name has begun
@@ -69,7 +69,10 @@ ConfigFile readconfig(std::string_view content) {
             --textend;
         const Line line{content.substr(start, textend - start), content.substr(start, end - start)};
         start = end;
-        const auto text = withoutcr(line.text, file.assembled);
+        auto text = skipcr(line.text);
+        // Before the first line svnserve also skips a byte-order mark that follows CRs.
+        if (i == 0 && text.size() < line.text.size() && text.substr(0, 3) == "\xEF\xBB\xBF")
+            text = skipcr(text.substr(3));
         std::size_t indent = 0;
         while (indent < text.size() && issvnspace(text[indent])) ++indent;
         const auto rest = text.substr(indent);
@@ -87,9 +90,10 @@ ConfigFile readconfig(std::string_view content) {
         if (indent > 0 && continuable) {
             auto& option = file.entries.back();
             std::string& joined = file.assembled.emplace_back(option.value);
-            joined.append(1, ' ').append(rest);
-            option.value = svnstripped(joined);
-            option.whole = std::string_view(option.whole.data(), option.whole.size() + line.whole.size());
+            joined.append(1, ' ').append(svnstripped(rest));
+            option.value = joined;
+            option.whole =
+                std::string_view(option.whole.data(), option.whole.size() + line.whole.size());
             ++option.count;
             continue;
         }
@@ -106,13 +110,14 @@ ConfigFile readconfig(std::string_view content) {
             continue;
         }
         if (rest[0] == '[') {
-            const auto close = rest.find(']');
+            const auto name = skipcr(rest.substr(1));
+            const auto close = name.find(']');
             if (close == std::string_view::npos) {
                 add(Entry::Kind::Bad, {}, {}, "节的标题缺少“]”");
                 continue;
             }
-            add(Entry::Kind::Section, rest.substr(1, close - 1));
-            insection = close > 1;
+            add(Entry::Kind::Section, name.substr(0, close));
+            insection = close > 0;
             continue;
         }
         if (rest[0] == '#') {
@@ -126,6 +131,11 @@ ConfigFile readconfig(std::string_view content) {
         const auto separator = separatorof(rest);
         if (separator == std::string_view::npos) {
             add(Entry::Kind::Bad, {}, {}, "选项缺少“=”或“:”");
+            continue;
+        }
+        if (separator == 0) {
+            // svnserve reads before its buffer on such a line: never take it as an option.
+            add(Entry::Kind::Bad, {}, {}, "选项缺少名字");
             continue;
         }
         add(Entry::Kind::Option, svnstripped(rest.substr(0, separator)),

@@ -30,7 +30,7 @@ struct ConfigFile {
     // Every line belongs to exactly one entry; in file order. A bad line is one entry of its
     // own and reading goes on after it, although svnserve would stop there.
     std::vector<Entry> entries;
-    // Names and values that differ from the file's bytes: CRs skipped, continuations joined.
+    // Values over several lines, joined as svnserve joins them.
     std::deque<std::string> assembled;
 
     ConfigFile() = default;

@@ -17,19 +17,6 @@ Fault faultat(const Entry& entry, const char* reason) {
     return {entry.line + 1, std::string(firstline(entry)), reason};
 }
 
-std::vector<std::string> members(std::string_view value) {
-    std::vector<std::string> list;
-    std::size_t start = 0;
-    for (;;) {
-        const auto comma = value.find(',', start);
-        const auto member = svnstripped(value.substr(start, comma - start));
-        if (!member.empty()) list.emplace_back(member);
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    return list;
-}
-
 // What the access value grants is checked here; who it names afterwards, once every group
 // and alias of the file is known.
 const char* accessfault(std::string_view name, std::string_view access) {
@@ -79,8 +66,7 @@ std::optional<Fault> authzfault(const ConfigFile& file) {
                 if (!sections.insert(entry.name).second)
                     return faultat(entry, "同一个节出现了不止一次");
                 const auto name = readsectionname(entry.name);
-                if (name.kind == SectionName::Kind::Invalid)
-                    return faultat(entry, name.fault);
+                if (name.kind == SectionName::Kind::Invalid) return faultat(entry, name.fault);
                 if (name.kind == SectionName::Kind::Rules && !rules.insert(name.key).second)
                     return faultat(entry, "这个节与前面的一个节描述的是同一条规则");
                 kind = name.kind;
@@ -91,15 +77,14 @@ std::optional<Fault> authzfault(const ConfigFile& file) {
                 const bool decorated = first == '\0' || std::string_view("@$&*~").find(first) !=
                                                             std::string_view::npos;
                 if (kind == SectionName::Kind::Groups) {
-                    if (decorated)
-                        return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
-                    if (!groups.emplace("@" + std::string(entry.name),
-                                        Group{&entry, members(entry.value)})
+                    if (decorated) return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
+                    if (!groups
+                             .emplace("@" + std::string(entry.name),
+                                      Group{&entry, groupmembers(entry.value)})
                              .second)
                         return faultat(entry, "同一个组定义了不止一次");
                 } else if (kind == SectionName::Kind::Aliases) {
-                    if (decorated)
-                        return faultat(entry, "别名不能为空，也不能以 @ $ & * ~ 开头");
+                    if (decorated) return faultat(entry, "别名不能为空，也不能以 @ $ & * ~ 开头");
                     if (!aliases.insert("&" + std::string(entry.name)).second)
                         return faultat(entry, "同一个别名定义了不止一次");
                 } else {
@@ -155,10 +140,8 @@ std::optional<Fault> authzfault(const ConfigFile& file) {
         std::string_view who = entry->name;
         if (who[0] == '~') who.remove_prefix(1);
         const std::string name(who);
-        if (who[0] == '@' && !groups.count(name))
-            return faultat(*entry, "规则引用了未定义的组");
-        if (who[0] == '&' && !aliases.count(name))
-            return faultat(*entry, "规则引用了未定义的别名");
+        if (who[0] == '@' && !groups.count(name)) return faultat(*entry, "规则引用了未定义的组");
+        if (who[0] == '&' && !aliases.count(name)) return faultat(*entry, "规则引用了未定义的别名");
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "config/passwd.h"
 
+#include <map>
+
 #include "config/authz.h"
 #include "config/edit.h"
 #include "config/installation.h"
@@ -27,11 +29,105 @@ bool isacceptedname(const std::string& name) {
     return true;
 }
 
+// "%(" would start a reference that svnserve replaces by another user's password.
 bool isacceptedpassword(const std::string& password) {
     for (char c : password)
         if (iscontrol(c) || c == '=') return false;
-    return true;
+    return password.find("%(") == std::string::npos;
 }
+
+bool isdefault(const Entry& entry) {
+    return entry.kind == Entry::Kind::Section && equalsnocase(entry.name, "DEFAULT");
+}
+
+std::string folded(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+// The passwords as svnserve looks them up: a name of [users], or, once [users] holds any
+// name, one of [DEFAULT]; the last line of a name counts; "%(name)s" in a password stands for
+// that name's password, and a reference back to itself makes it empty.
+class Passwords {
+public:
+    explicit Passwords(const ConfigFile& file) {
+        // Built as svnserve builds it: a name that [DEFAULT] holds already is set there, even
+        // from a line of [users], once [users] holds a name.
+        std::string section;
+        for (const auto& entry : file.entries) {
+            if (entry.kind == Entry::Kind::Section) section = folded(entry.name);
+            if (entry.kind != Entry::Kind::Option) continue;
+            const auto key = folded(entry.name);
+            Option* existing = lookup(section, key);
+            if (existing)
+                *existing = {std::string(entry.value)};
+            else
+                sections_[section][key] = {std::string(entry.value)};
+        }
+    }
+
+    std::string of(std::string_view name) {
+        Option* option = find(name);
+        return option ? valueof(*option) : std::string();
+    }
+
+private:
+    enum State { Unexpanded, Expanding, Expanded, Cyclic };
+    struct Option {
+        std::string value;
+        State state = Unexpanded;
+    };
+    using Section = std::map<std::string, Option>;
+
+    Option* lookup(const std::string& section, const std::string& key) {
+        const auto in = sections_.find(section);
+        if (in == sections_.end()) return nullptr;
+        const auto at = in->second.find(key);
+        if (at != in->second.end()) return &at->second;
+        return section == "default" ? nullptr : lookup("default", key);
+    }
+
+    Option* find(std::string_view name) { return lookup("users", folded(name)); }
+
+    std::string valueof(Option& option) {
+        if (option.state == Expanding || option.state == Cyclic) {
+            option.state = Cyclic;
+            return {};
+        }
+        if (option.state == Unexpanded) {
+            option.state = Expanding;
+            std::string expanded;
+            const bool defined = expand(option.value, expanded);
+            option.state = defined ? Expanded : Cyclic;
+            option.value = defined ? expanded : std::string();
+        }
+        return option.value;
+    }
+
+    // False when the value depends on a cycle.
+    bool expand(const std::string& value, std::string& out) {
+        std::size_t from = 0, copied = 0;
+        for (;;) {
+            const auto start = value.find("%(", from);
+            if (start == std::string::npos || start + 2 == value.size()) break;
+            const auto end = value.find(")s", start + 2);
+            if (end == std::string::npos) break;
+            from = end + 2;
+            Option* other = find(std::string_view(value).substr(start + 2, end - start - 2));
+            if (!other) continue;
+            const std::string replacement = valueof(*other);
+            if (other->state == Cyclic) return false;
+            out.append(value, copied, start - copied).append(replacement);
+            copied = from;
+        }
+        out.append(value, copied, std::string::npos);
+        return true;
+    }
+
+    std::map<std::string, Section> sections_;
+};
 
 bool refuse(const char* text) {
     showmessage({text, "", Icon::None});
@@ -56,7 +152,7 @@ std::string rebuilt(std::string_view content, const ConfigFile& file, const std:
     const bool adding = !deleting && !found;
 
     Rebuild output(content, userline.size() + 16);
-    bool added = false;
+    bool added = false, indefault = false;
     inusers = false;
     for (std::size_t i = 0; i < file.entries.size(); ++i) {
         const auto& entry = file.entries[i];
@@ -66,12 +162,17 @@ std::string rebuilt(std::string_view content, const ConfigFile& file, const std:
                 added = true;
             }
             inusers = isusers(entry);
+            indefault = isdefault(entry);
         }
-        if (inusers && entry.kind == Entry::Kind::Option && equalsnocase(entry.name, name)) {
+        const bool ofuser = entry.kind == Entry::Kind::Option && equalsnocase(entry.name, name);
+        if (ofuser && inusers) {
             if (!deleting) output.add(userline);
             continue;
         }
-        if (!(entry.kind == Entry::Kind::Empty && isblank(firstline(entry)))) output.keep(entry.whole);
+        // svnserve also logs in with the names of [DEFAULT]: a deleted user leaves it too.
+        if (ofuser && indefault && deleting) continue;
+        if (!(entry.kind == Entry::Kind::Empty && isblank(firstline(entry))))
+            output.keep(entry.whole);
     }
     if (adding && !added) {
         if (lastusers == file.entries.size()) output.add("[users]");
@@ -103,11 +204,7 @@ std::string getpassword(const std::string& name) {
     } catch (const FileError&) {
         return {};
     }
-    const auto file = readconfig(content);
-    std::string password;
-    for (const Entry* option : useroptions(file))
-        if (equalsnocase(option->name, name)) password = std::string(option->value);
-    return password;
+    return Passwords(readconfig(content)).of(name);
 }
 
 bool saveuser(const std::string& rawname, const std::string& rawpassword,

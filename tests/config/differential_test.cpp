@@ -501,6 +501,17 @@ std::string checkpasswordedit(const test::TempInstallation& installation, const 
                 changes += "\n  " + escaped(names[i]) + " logs in with " +
                            show(after.passwords[i]) + ", wanted " + show(wanted);
         } else if (after.passwords[i] != before.passwords[i]) {
+            // svnserve reads [DEFAULT] only while [users] holds a name: saving the first name
+            // or deleting the last switches every name found only in [DEFAULT] on or off.
+            // Nothing but [DEFAULT] itself could keep those, and the program writes no line
+            // there.
+            const bool switched = before.users.empty() != after.users.empty();
+            auto inusers = [&](const std::vector<std::string>& users) {
+                return std::any_of(users.begin(), users.end(), [&](const std::string& u) {
+                    return folded(u) == folded(names[i]);
+                });
+            };
+            if (switched && !inusers(before.users) && !inusers(after.users)) continue;
             changes += "\n  other user " + escaped(names[i]) + ": " + show(before.passwords[i]) +
                        " -> " + show(after.passwords[i]);
         }
@@ -555,8 +566,17 @@ TEST(DifferentialReads, PasswordsAndUserListAsSvnserveReadsThem) {
             set.erase(std::unique(set.begin(), set.end()), set.end());
             return set;
         };
+        // Every name of [users] is listed, and every listed name logs in: svnserve keeps a
+        // [users] name that [DEFAULT] holds already in [DEFAULT], but logs in with it all the
+        // same.
         const auto listed = listusers();
-        if (foldedset(listed) != foldedset(names)) {
+        const auto shownset = foldedset(listed), svnset = foldedset(names);
+        const auto logins = svn::readpasswd(file.bytes, listed);
+        bool everylistedlogsin = true;
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            if (!listed[i].empty() && !logins.passwords[i]) everylistedlogsin = false;
+        if (!std::includes(shownset.begin(), shownset.end(), svnset.begin(), svnset.end()) ||
+            !everylistedlogsin) {
             std::string text = "listusers() gives";
             for (const auto& name : listed) text += " " + escaped(name);
             text += "; svnserve's [users] holds";

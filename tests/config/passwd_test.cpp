@@ -37,7 +37,15 @@ TEST(Getpassword, ReadsThePasswordAsSvnserveDoes) {
         {"last line without end", "[users]\r\nalice = last", "alice", "last"},
         {"LF file", "[users]\nalice = lf\n", "alice", "lf"},
         {"byte-order mark", "\xEF\xBB\xBF[users]\r\nalice = bom\r\n", "alice", "bom"},
-        {"CRs skipped", "[users]\r\nalice = a\rb\r\n", "alice", "ab"},
+        {"CRs inside kept", "[users]\r\nalice = a\rb\r\n", "alice", "a\rb"},
+        {"CRs at the start of a line skipped", "[users]\n\ralice = x\n", "alice", "x"},
+        {"found in [DEFAULT] once [users] holds a name",
+         "[DEFAULT]\r\nbob = d\r\n[users]\r\nalice = a\r\n", "bob", "d"},
+        {"[DEFAULT] alone lets nobody in", "[DEFAULT]\r\nbob = d\r\n[users]\r\n", "bob", ""},
+        {"a reference to another password", "[users]\r\nalice = %(bob)s!\r\nbob = b\r\n", "alice",
+         "b!"},
+        {"a reference to itself is empty", "[users]\r\nalice = x%(alice)s\r\n", "alice", ""},
+        {"an unknown reference stays", "[users]\r\nalice = %(zed)s\r\n", "alice", "%(zed)s"},
         {"header line ignored", "[users]\r\n[alice ]\r\n", "alice", ""},
     };
     test::TempInstallation installation;
@@ -127,6 +135,9 @@ TEST(Saveuser, RebuildsThePasswordFile) {
          "[users]\r\nabc = 2\r\n\r\n"},
         {"delete takes continuation lines along", "[users]\r\nalice = 1\r\n  more\r\nbob = b\r\n",
          "alice", "x", "Yes", "[users]\r\nbob = b\r\n\r\n"},
+        {"delete takes the user out of [DEFAULT] too",
+         "[DEFAULT]\r\nalice = d\r\n[users]\r\nalice = a\r\nbob = b\r\n", "alice", "x", "Yes",
+         "[DEFAULT]\r\n[users]\r\nbob = b\r\n\r\n"},
         {"delete a user without line", "[users]\r\nbob = b\r\n\r\n\r\n", "alice", "x", "Yes",
          "[users]\r\nbob = b\r\n\r\n"},
         {"any non-empty flag deletes", "[users]\r\nalice = a\r\n", "alice", "x", "no",
@@ -194,6 +205,7 @@ TEST(Saveuser, RefusesBadInputBeforeTouchingAnyFile) {
         {"tab in password", "alice", "a\tb", "", badpassword},
         {"NUL in password", "alice", std::string("a\0b", 3), "", badpassword},
         {"VT and FF in password", "alice", "a\v\fb", "", badpassword},
+        {"a reference svnserve would replace", "alice", "%(bob)s", "", badpassword},
     };
     const std::string passwd = "[users]\r\nalice = old\r\n", authz = "[a:/]\r\nalice = rw\r\n";
     for (const auto& c : cases) {
