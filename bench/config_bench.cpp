@@ -128,22 +128,31 @@ void BM_Listusers(benchmark::State& state) {
     finish(state, PasswdPath);
 }
 
-// Replaces one user's password in the middle: the file keeps its size from call to call.
+// Replaces one user's password in the middle, another password each time (an unchanged file
+// is not written): the file keeps its size from call to call.
 void BM_Saveuser(benchmark::State& state) {
     folder();
     put(PasswdPath, passwdof(state.range(0)));
     const std::string name = "user" + std::to_string(state.range(0) / 2);
+    bool odd = false;
     for (auto _ : state)
-        if (!saveuser(name, "changed", "")) state.SkipWithError("saveuser failed");
+        if (!saveuser(name, (odd = !odd) ? "changed" : "again", ""))
+            state.SkipWithError("saveuser failed");
     finish(state, PasswdPath);
 }
 
-// A user without rules: every line is looked at and the whole file rewritten each time.
+// A user with one rule in the middle of the file: every line is looked at and the whole file
+// rewritten each time; the rule is put back between the calls, untimed.
 void BM_Dropuserrules(benchmark::State& state) {
     folder();
-    put(AuthzPath, authzof(state.range(0)));
-    for (auto _ : state)
-        if (!dropuserrules("nobody")) state.SkipWithError("dropuserrules failed");
+    const std::string before = authzof(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        put(AuthzPath, before);
+        state.ResumeTiming();
+        if (!dropuserrules("user" + std::to_string(state.range(0) / 2 + 1)))
+            state.SkipWithError("dropuserrules failed");
+    }
     finish(state, AuthzPath);
 }
 
@@ -155,15 +164,20 @@ void BM_Getitemrules(benchmark::State& state) {
     finish(state, AuthzPath);
 }
 
-// The section moves to the end each time; the file keeps its size.
+// The section moves to the end each time, with other rules each time; the file keeps its size.
 void BM_Saveitemsection(benchmark::State& state) {
     folder();
     put(AuthzPath, authzof(state.range(0)));
     const std::string item = middlerepo(state.range(0));
-    std::string section = "[" + item + ":/]\r\n";
-    for (int i = 0; i < 9; ++i) section += "user" + std::to_string(i) + " = rw\r\n";
+    std::string sections[2];
+    for (int i = 0; i < 9; ++i) {
+        sections[0] += "user" + std::to_string(i) + " = rw\r\n";
+        sections[1] += "user" + std::to_string(i) + " = r\r\n";
+    }
+    bool odd = false;
     for (auto _ : state)
-        if (!saveitemsection(item, section)) state.SkipWithError("saveitemsection failed");
+        if (!saveitemsection(item, "[" + item + ":/]\r\n" + sections[odd = !odd]))
+            state.SkipWithError("saveitemsection failed");
     finish(state, AuthzPath);
 }
 

@@ -61,20 +61,20 @@ bool ishidden(const Entry& entry) {
            (entry.kind == Entry::Kind::Option && !isuserrule(entry.name));
 }
 
-// The file without the sections that `drops` picks, blank lines gone; the hidden entries of
-// those sections go into `hidden` when it is given.
+// The file without the sections that `drops` picks, blank lines gone; the lines of the hidden
+// entries of those sections go into `hidden` when it is given.
 template <class Drops>
-Rebuild without(std::string_view content, const ConfigFile& file, Drops drops,
-                std::vector<const Entry*>* hidden = nullptr, std::size_t extra = 0) {
+Rebuild without(std::string_view content, Drops drops,
+                std::vector<std::string_view>* hidden = nullptr, std::size_t extra = 0) {
     Rebuild output(content, extra);
     bool dropping = false;
-    for (const auto& entry : file.entries) {
+    readconfig(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) dropping = drops(entry);
         if (!dropping)
             keepentry(output, entry);
         else if (hidden && ishidden(entry))
-            hidden->push_back(&entry);
-    }
+            hidden->push_back(entry.whole);
+    });
     return output;
 }
 
@@ -132,18 +132,19 @@ bool dropmember(Rebuild& output, const Entry& entry, const std::string& user) {
 
 // svnserve ignores the rules of a group without members, "~@group" ones too: a deletion that
 // empties a group that such a rule names would change what everybody else may do.
-bool emptiesinvertedgroup(const ConfigFile& file, const std::string& user) {
+bool emptiesinvertedgroup(std::string_view content, const std::string& user) {
+    if (content.find("~@") == std::string_view::npos) return false;
     std::map<std::string, std::vector<std::string>> groups;
     std::set<std::string> inverted;
     auto scope = Scope::None;
-    for (const auto& entry : file.entries) {
+    readconfig(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) scope = scopeof(entry);
-        if (entry.kind != Entry::Kind::Option) continue;
+        if (entry.kind != Entry::Kind::Option) return;
         if (scope == Scope::Groups)
             groups["@" + std::string(entry.name)] = groupmembers(entry.value);
         if (scope == Scope::Rules && entry.name.substr(0, 2) == "~@")
             inverted.emplace(entry.name.substr(1));
-    }
+    });
     std::set<std::string> seen;
     std::function<bool(const std::string&, bool)> empty = [&](const std::string& group,
                                                               bool without) {
@@ -171,23 +172,22 @@ bool emptiesinvertedgroup(const ConfigFile& file, const std::string& user) {
 
 RuleTable getitemrules(const std::string& item) {
     const std::string content = readfile(AuthzPath);
-    const auto file = readconfig(content);
     const std::string key = rootkey(item);
     RuleTable rules;
     bool inside = false;
-    for (const auto& entry : file.entries) {
+    readconfig(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) inside = isrootof(entry, key);
         if (inside && entry.kind == Entry::Kind::Option)
             rules.push_back({std::string(entry.name), std::string(entry.value)});
-    }
+    });
     if (rules.empty()) rules.push_back({});
     return rules;
 }
 
 bool dropitemsection(const std::string& item) {
     try {
-        editfile(AuthzPath, FileKind::Authz, [&](std::string_view content, const ConfigFile& file) {
-            return without(content, file, [&](const Entry& section) { return isof(section, item); })
+        editfile(AuthzPath, FileKind::Authz, [&](std::string_view content) {
+            return without(content, [&](const Entry& section) { return isof(section, item); })
                 .finish();
         });
         return true;
@@ -204,18 +204,18 @@ bool saveitemsection(const std::string& item, const std::string& section) {
     // order, the dialog's rules, and one empty line. One write, so svnserve never sees the
     // repository without its rules.
     try {
-        editfile(AuthzPath, FileKind::Authz, [&](std::string_view content, const ConfigFile& file) {
+        editfile(AuthzPath, FileKind::Authz, [&](std::string_view content) {
             const std::string key = rootkey(item);
-            std::vector<const Entry*> kept;
+            std::vector<std::string_view> kept;
             Rebuild output = without(
-                content, file, [&](const Entry& entry) { return isrootof(entry, key); }, &kept,
+                content, [&](const Entry& entry) { return isrootof(entry, key); }, &kept,
                 section.size() + 16);
             output.add("");
             const auto lines = splitlines(section);
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 output.add(lines[i].text);
                 if (i == 0)
-                    for (const Entry* entry : kept) keepentry(output, *entry);
+                    for (const auto whole : kept) output.keep(whole);
             }
             // Like an append of the text: one more line end when the text ends with its own.
             return !section.empty() && section.back() == '\n' ? output.finish() : output.take();
@@ -231,11 +231,14 @@ bool saveitemsection(const std::string& item, const std::string& section) {
 void additemsection(const std::string& item) {
     editfile(
         AuthzPath, FileKind::Authz,
-        [&](std::string_view content, const ConfigFile& file) {
+        [&](std::string_view content) {
             const std::string key = rootkey(item);
             std::string output(content);
-            for (const auto& entry : file.entries)
-                if (entry.kind == Entry::Kind::Section && isrootof(entry, key)) return output;
+            bool there = false;
+            readconfig(content, [&](const Entry& entry) {
+                if (entry.kind == Entry::Kind::Section && isrootof(entry, key)) there = true;
+            });
+            if (there) return output;
             const auto lineend = lineendof(content);
             if (!output.empty() && output.back() != '\n') output += lineend;
             output.append("[").append(rootsectionof(item)).append("]").append(lineend);
@@ -247,23 +250,23 @@ void additemsection(const std::string& item) {
 bool dropuserrules(const std::string& user) {
     std::string output;
     try {
-        editfile(AuthzPath, FileKind::Authz, [&](std::string_view content, const ConfigFile& file) {
+        editfile(AuthzPath, FileKind::Authz, [&](std::string_view content) {
             // The user's own rules go from every rule section and the user leaves every group;
             // no definition of a group or an alias goes.
             Rebuild rebuilt(content);
-            const bool leavegroups = !emptiesinvertedgroup(file, user);
+            const bool leavegroups = !emptiesinvertedgroup(content, user);
             auto scope = Scope::None;
-            for (const auto& entry : file.entries) {
+            readconfig(content, [&](const Entry& entry) {
                 if (entry.kind == Entry::Kind::Section) scope = scopeof(entry);
                 if (entry.kind == Entry::Kind::Option) {
                     if (scope == Scope::Groups && leavegroups && dropmember(rebuilt, entry, user))
-                        continue;
+                        return;
                     if ((scope == Scope::Rules || scope == Scope::None) &&
                         equalsnocase(entry.name, user))
-                        continue;
+                        return;
                 }
                 keepentry(rebuilt, entry);
-            }
+            });
             output = rebuilt.finish();
             return output;
         });

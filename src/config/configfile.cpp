@@ -1,6 +1,7 @@
 #include "config/configfile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvane {
 
@@ -52,44 +53,51 @@ std::string_view firstline(const Entry& entry) {
     return text;
 }
 
-ConfigFile readconfig(std::string_view content) {
-    ConfigFile file;
-    file.entries.reserve(
-        static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
+void readconfig(std::string_view content, const std::function<void(const Entry&)>& each) {
+    // An option waits for its continuation lines before it is handed on.
+    Entry option{};
+    bool pending = false;
+    std::string joined;
+    auto flush = [&] {
+        if (pending) each(option);
+        pending = false;
+    };
 
-    bool continuable = false;  // the last entry is an option that an indented line continues
-    bool insection = false;    // a section with a non-empty name has begun
+    bool insection = false;  // a section with a non-empty name has begun
+    const char* const bytes = content.data();
+    const std::size_t size = content.size();
     std::size_t start = byteordermark(content).size();
-    for (std::size_t i = 0; start < content.size(); ++i) {
+    for (std::size_t i = 0; start < size; ++i) {
         // The lines as splitlines cuts them, without keeping them all.
-        const auto feed = content.find('\n', start);
-        const auto end = feed == std::string_view::npos ? content.size() : feed + 1;
-        auto textend = feed == std::string_view::npos ? content.size() : feed;
-        if (feed != std::string_view::npos && textend > start && content[textend - 1] == '\r')
-            --textend;
-        const Line line{content.substr(start, textend - start), content.substr(start, end - start)};
+        const void* found = std::memchr(bytes + start, '\n', size - start);
+        const std::size_t feed = found ? static_cast<const char*>(found) - bytes : size;
+        const std::size_t end = found ? feed + 1 : size;
+        std::size_t textend = feed;
+        if (found && textend > start && bytes[textend - 1] == '\r') --textend;
+        const Line line{std::string_view(bytes + start, textend - start),
+                        std::string_view(bytes + start, end - start)};
         start = end;
-        auto text = skipcr(line.text);
+        auto text = line.text;
+        if (!text.empty() && text[0] == '\r') text = skipcr(text);
         // Before the first line svnserve also skips a byte-order mark that follows CRs.
         if (i == 0 && text.size() < line.text.size() && text.substr(0, 3) == "\xEF\xBB\xBF")
             text = skipcr(text.substr(3));
         std::size_t indent = 0;
         while (indent < text.size() && issvnspace(text[indent])) ++indent;
-        const auto rest = text.substr(indent);
+        const std::string_view rest(text.data() + indent, text.size() - indent);
         auto add = [&](Entry::Kind kind, std::string_view name = {}, std::string_view value = {},
                        const char* fault = nullptr) {
-            file.entries.push_back({kind, 1, i, line.whole, name, value, fault});
+            flush();
+            each({kind, 1, i, line.whole, name, value, fault});
         };
 
         if (rest.empty()) {
             // A line of whitespace ends any value.
             add(Entry::Kind::Empty);
-            continuable = false;
             continue;
         }
-        if (indent > 0 && continuable) {
-            auto& option = file.entries.back();
-            std::string& joined = file.assembled.emplace_back(option.value);
+        if (indent > 0 && pending) {
+            if (option.value.data() != joined.data()) joined.assign(option.value);
             joined.append(1, ' ').append(svnstripped(rest));
             option.value = joined;
             option.whole =
@@ -97,7 +105,6 @@ ConfigFile readconfig(std::string_view content) {
             ++option.count;
             continue;
         }
-        continuable = false;
         if (indent > 0) {
             if (rest[0] == '[')
                 add(Entry::Kind::Bad, {}, {}, "节的标题必须从第一列开始");
@@ -138,11 +145,17 @@ ConfigFile readconfig(std::string_view content) {
             add(Entry::Kind::Bad, {}, {}, "选项缺少名字");
             continue;
         }
-        add(Entry::Kind::Option, svnstripped(rest.substr(0, separator)),
-            svnstripped(rest.substr(separator + 1)));
-        continuable = true;
+        flush();
+        option = {Entry::Kind::Option,
+                  1,
+                  i,
+                  line.whole,
+                  svnstripped(rest.substr(0, separator)),
+                  svnstripped(rest.substr(separator + 1)),
+                  nullptr};
+        pending = true;
     }
-    return file;
+    flush();
 }
 
 }  // namespace orvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,22 +25,12 @@ struct Entry {
 // The text of an entry's first line, without its line end.
 std::string_view firstline(const Entry& entry);
 
-// The parse of one file's content, which must outlive it.
-struct ConfigFile {
-    // Every line belongs to exactly one entry; in file order. A bad line is one entry of its
-    // own and reading goes on after it, although svnserve would stop there.
-    std::vector<Entry> entries;
-    // Values over several lines, joined as svnserve joins them.
-    std::deque<std::string> assembled;
-
-    ConfigFile() = default;
-    ConfigFile(ConfigFile&&) = default;
-    ConfigFile& operator=(ConfigFile&&) = default;
-    ConfigFile(const ConfigFile&) = delete;
-    ConfigFile& operator=(const ConfigFile&) = delete;
-};
-
-ConfigFile readconfig(std::string_view content);
+// Calls `each` with every entry of `content`, in file order: every line belongs to exactly one
+// entry, and a bad line is one entry of its own after which reading goes on, although
+// svnserve would stop there. The views point into `content`, except the value of an option
+// over several lines, which lives only during the call. Nothing is kept: one pass over the
+// bytes, however large the file.
+void readconfig(std::string_view content, const std::function<void(const Entry&)>& each);
 
 // Where an option line's name ends: at its first "=" or ":".
 std::size_t separatorof(std::string_view line);

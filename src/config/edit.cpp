@@ -9,22 +9,20 @@ namespace orvane {
 
 namespace {
 
-std::optional<Fault> faultof(FileKind kind, const ConfigFile& file) {
-    return kind == FileKind::Passwd ? passwdfault(file) : authzfault(file);
+std::optional<Fault> faultof(FileKind kind, std::string_view content) {
+    return kind == FileKind::Passwd ? passwdfault(content) : authzfault(content);
 }
 
 }  // namespace
 
 void editfile(const std::string& path, FileKind kind,
-              const std::function<std::string(std::string_view, const ConfigFile&)>& change,
-              bool missingisempty) {
+              const std::function<std::string(std::string_view)>& change, bool missingisempty) {
     FileLock lock(path);
     const std::string content = missingisempty ? readfileifany(path) : readfile(path);
-    const auto file = readconfig(content);
-    const std::string updated = change(content, file);
+    const std::string updated = change(content);
     // The old file's verdict matters only when the new one would be refused.
-    const auto fault = faultof(kind, readconfig(updated));
-    if (fault && !faultof(kind, file)) throw RefusedEdit(*fault);
+    const auto fault = faultof(kind, updated);
+    if (fault && !faultof(kind, content)) throw RefusedEdit(*fault);
     if (updated != content) detail::replacecontent(path, updated);
     if (fault) reportfault(path, kind, *fault);
 }
@@ -47,7 +45,7 @@ void reportfault(const std::string& path, FileKind kind) {
     } catch (const FileError&) {
         return;
     }
-    if (const auto fault = faultof(kind, readconfig(content))) reportfault(path, kind, *fault);
+    if (const auto fault = faultof(kind, content)) reportfault(path, kind, *fault);
 }
 
 void reportfault(const std::string& path, FileKind kind, const Fault& fault) {

@@ -24,7 +24,7 @@ struct RefusedEdit : std::runtime_error {
 // and reported again while it stays refused. Throws FileError when the file cannot be locked,
 // read or written; a missing file reads as empty when `missingisempty`.
 void editfile(const std::string& path, FileKind kind,
-              const std::function<std::string(std::string_view, const ConfigFile&)>& change,
+              const std::function<std::string(std::string_view)>& change,
               bool missingisempty = false);
 
 // Says, for a failure message, why an edit was not written.

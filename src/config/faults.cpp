@@ -44,124 +44,130 @@ const char* accessfault(std::string_view name, std::string_view access) {
 }
 
 struct Group {
-    const Entry* entry;
+    Fault at;  // its definition, for a report
     std::vector<std::string> members;
+};
+
+struct NamedRule {
+    std::string name;  // the group or alias it names, without "~"
+    Fault at;
+};
+
+// What svnserve's access-file parser refuses, entry by entry, then for the file as a whole.
+class AuthzCheck {
+public:
+    std::optional<Fault> see(const Entry& entry) {
+        switch (entry.kind) {
+            case Entry::Kind::Bad:
+                return faultat(entry, entry.fault);
+            case Entry::Kind::Section:
+                return section(entry);
+            case Entry::Kind::Option:
+                return option(entry);
+            default:
+                return std::nullopt;
+        }
+    }
+
+    // Every group's members must resolve, without a cycle; then every rule's group or alias
+    // must be defined.
+    std::optional<Fault> finish() {
+        std::vector<const std::pair<const std::string, Group>*> inorder;
+        for (const auto& group : groups_) inorder.push_back(&group);
+        std::sort(inorder.begin(), inorder.end(),
+                  [](auto a, auto b) { return a->second.at.line < b->second.at.line; });
+        for (const auto* group : inorder)
+            if (auto fault = expand(group->first, group->second)) return fault;
+        for (const auto& rule : namedrules_) {
+            if (rule.name[0] == '@' && !groups_.count(rule.name))
+                return Fault{rule.at.line, rule.at.text, "规则引用了未定义的组"};
+            if (rule.name[0] == '&' && !aliases_.count(rule.name))
+                return Fault{rule.at.line, rule.at.text, "规则引用了未定义的别名"};
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<Fault> section(const Entry& entry) {
+        if (!sections_.emplace(entry.name).second) return faultat(entry, "同一个节出现了不止一次");
+        const auto name = readsectionname(entry.name);
+        if (name.kind == SectionName::Kind::Invalid) return faultat(entry, name.fault);
+        if (name.kind == SectionName::Kind::Rules && !rules_.insert(name.key).second)
+            return faultat(entry, "这个节与前面的一个节描述的是同一条规则");
+        kind_ = name.kind;
+        return std::nullopt;
+    }
+
+    std::optional<Fault> option(const Entry& entry) {
+        const char first = entry.name.empty() ? '\0' : entry.name[0];
+        const bool decorated =
+            first == '\0' || std::string_view("@$&*~").find(first) != std::string_view::npos;
+        if (kind_ == SectionName::Kind::Groups) {
+            if (decorated) return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
+            Group group{faultat(entry, ""), groupmembers(entry.value)};
+            if (!groups_.emplace("@" + std::string(entry.name), std::move(group)).second)
+                return faultat(entry, "同一个组定义了不止一次");
+        } else if (kind_ == SectionName::Kind::Aliases) {
+            if (decorated) return faultat(entry, "别名不能为空，也不能以 @ $ & * ~ 开头");
+            if (!aliases_.insert("&" + std::string(entry.name)).second)
+                return faultat(entry, "同一个别名定义了不止一次");
+        } else {
+            if (const char* why = accessfault(entry.name, entry.value)) return faultat(entry, why);
+            std::string_view who = entry.name;
+            if (!who.empty() && who[0] == '~') who.remove_prefix(1);
+            if (!who.empty() && (who[0] == '@' || who[0] == '&'))
+                namedrules_.push_back({std::string(who), faultat(entry, "")});
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Fault> expand(const std::string& name, const Group& group) {
+        auto& state = states_[name];  // 1 while expanding, 2 when done
+        if (state == 2) return std::nullopt;
+        state = 1;
+        auto at = [&](const char* reason) { return Fault{group.at.line, group.at.text, reason}; };
+        for (const auto& member : group.members) {
+            if (member[0] == '&' && !aliases_.count(member)) return at("组的成员里有未定义的别名");
+            if (member[0] != '@') continue;
+            const auto found = groups_.find(member);
+            if (found == groups_.end()) return at("组的成员里有未定义的组");
+            if (states_[member] == 1) return at("组的定义是循环的");
+            if (auto fault = expand(member, found->second)) return fault;
+        }
+        states_[name] = 2;
+        return std::nullopt;
+    }
+
+    std::unordered_set<std::string_view> sections_;
+    std::unordered_set<std::string> rules_;
+    std::map<std::string, Group> groups_;
+    std::set<std::string> aliases_;
+    std::vector<NamedRule> namedrules_;
+    std::map<std::string, int> states_;
+    SectionName::Kind kind_ = SectionName::Kind::Invalid;
 };
 
 }  // namespace
 
-std::optional<Fault> authzfault(const ConfigFile& file) {
-    // Pass one, in file order: the lines, the section names and each entry on its own.
-    std::unordered_set<std::string_view> sections;
-    std::unordered_set<std::string> rules;
-    std::map<std::string, Group> groups;
-    std::set<std::string> aliases;
-    std::vector<const Entry*> namedrules;  // rules that name a group or an alias
-    auto kind = SectionName::Kind::Invalid;
-    for (const auto& entry : file.entries) {
-        switch (entry.kind) {
-            case Entry::Kind::Bad:
-                return faultat(entry, entry.fault);
-            case Entry::Kind::Section: {
-                if (!sections.insert(entry.name).second)
-                    return faultat(entry, "同一个节出现了不止一次");
-                const auto name = readsectionname(entry.name);
-                if (name.kind == SectionName::Kind::Invalid) return faultat(entry, name.fault);
-                if (name.kind == SectionName::Kind::Rules && !rules.insert(name.key).second)
-                    return faultat(entry, "这个节与前面的一个节描述的是同一条规则");
-                kind = name.kind;
-                break;
-            }
-            case Entry::Kind::Option: {
-                const char first = entry.name.empty() ? '\0' : entry.name[0];
-                const bool decorated = first == '\0' || std::string_view("@$&*~").find(first) !=
-                                                            std::string_view::npos;
-                if (kind == SectionName::Kind::Groups) {
-                    if (decorated) return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
-                    if (!groups
-                             .emplace("@" + std::string(entry.name),
-                                      Group{&entry, groupmembers(entry.value)})
-                             .second)
-                        return faultat(entry, "同一个组定义了不止一次");
-                } else if (kind == SectionName::Kind::Aliases) {
-                    if (decorated) return faultat(entry, "别名不能为空，也不能以 @ $ & * ~ 开头");
-                    if (!aliases.insert("&" + std::string(entry.name)).second)
-                        return faultat(entry, "同一个别名定义了不止一次");
-                } else {
-                    if (const char* why = accessfault(entry.name, entry.value))
-                        return faultat(entry, why);
-                    std::string_view who = entry.name;
-                    if (!who.empty() && who[0] == '~') who.remove_prefix(1);
-                    if (!who.empty() && (who[0] == '@' || who[0] == '&'))
-                        namedrules.push_back(&entry);
-                }
-                break;
-            }
-            default:
-                break;
-        }
-    }
-
-    // Pass two: every group's members must resolve, without a cycle; then every rule's group
-    // or alias must be defined.
-    std::map<std::string, int> state;  // 1 while expanding, 2 when done
-    std::optional<Fault> found;
-    std::function<bool(const std::string&, const Group&)> expand = [&](const std::string& name,
-                                                                       const Group& group) {
-        state[name] = 1;
-        for (const auto& member : group.members) {
-            if (member[0] == '&' && !aliases.count(member)) {
-                found = faultat(*group.entry, "组的成员里有未定义的别名");
-                return false;
-            }
-            if (member[0] != '@') continue;
-            const auto at = groups.find(member);
-            if (at == groups.end()) {
-                found = faultat(*group.entry, "组的成员里有未定义的组");
-                return false;
-            }
-            if (state[member] == 1) {
-                found = faultat(*group.entry, "组的定义是循环的");
-                return false;
-            }
-            if (state[member] == 0 && !expand(member, at->second)) return false;
-        }
-        state[name] = 2;
-        return true;
-    };
-    std::vector<const std::pair<const std::string, Group>*> inorder;
-    for (const auto& group : groups) inorder.push_back(&group);
-    std::sort(inorder.begin(), inorder.end(),
-              [](auto a, auto b) { return a->second.entry->line < b->second.entry->line; });
-    for (const auto* group : inorder)
-        if (state[group->first] == 0 && !expand(group->first, group->second)) return found;
-
-    for (const Entry* entry : namedrules) {
-        std::string_view who = entry->name;
-        if (who[0] == '~') who.remove_prefix(1);
-        const std::string name(who);
-        if (who[0] == '@' && !groups.count(name)) return faultat(*entry, "规则引用了未定义的组");
-        if (who[0] == '&' && !aliases.count(name)) return faultat(*entry, "规则引用了未定义的别名");
-    }
-    return std::nullopt;
-}
-
 std::optional<Fault> authzfault(std::string_view content) {
-    return authzfault(readconfig(content));
-}
-
-std::optional<Fault> passwdfault(const ConfigFile& file) {
-    bool users = false;
-    for (const auto& entry : file.entries) {
-        if (entry.kind == Entry::Kind::Bad) return faultat(entry, entry.fault);
-        if (entry.kind == Entry::Kind::Section && equalsnocase(entry.name, "users")) users = true;
-    }
-    if (!users) return Fault{0, {}, "文件里没有 [users] 段"};
-    return std::nullopt;
+    AuthzCheck check;
+    std::optional<Fault> first;
+    readconfig(content, [&](const Entry& entry) {
+        if (!first) first = check.see(entry);
+    });
+    return first ? first : check.finish();
 }
 
 std::optional<Fault> passwdfault(std::string_view content) {
-    return passwdfault(readconfig(content));
+    std::optional<Fault> first;
+    bool users = false;
+    readconfig(content, [&](const Entry& entry) {
+        if (entry.kind == Entry::Kind::Bad && !first) first = faultat(entry, entry.fault);
+        if (entry.kind == Entry::Kind::Section && equalsnocase(entry.name, "users")) users = true;
+    });
+    if (first) return first;
+    if (!users) return Fault{0, {}, "文件里没有 [users] 段"};
+    return std::nullopt;
 }
 
 }  // namespace orvane

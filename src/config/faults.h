@@ -17,10 +17,8 @@ struct Fault {
 
 // The first thing in an access file that makes svnserve refuse the whole file.
 std::optional<Fault> authzfault(std::string_view content);
-std::optional<Fault> authzfault(const ConfigFile& file);
 // The same for a password file; a file without a [users] section counts, since every login
 // then fails.
 std::optional<Fault> passwdfault(std::string_view content);
-std::optional<Fault> passwdfault(const ConfigFile& file);
 
 }  // namespace orvane

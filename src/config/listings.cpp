@@ -1,5 +1,7 @@
 #include "config/listings.h"
 
+#include <algorithm>
+
 #include "config/authzsections.h"
 #include "config/configfile.h"
 #include "config/installation.h"
@@ -9,21 +11,21 @@ namespace orvane {
 
 std::vector<std::string> listusers() {
     const std::string content = readfile(PasswdPath);
-    const auto file = readconfig(content);
     std::vector<std::string> names;
-    for (const Entry* option : useroptions(file)) names.emplace_back(option->name);
+    // At most one name per line: one allocation however long the file.
+    names.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
+    eachuser(content, [&](const Entry& option) { names.emplace_back(option.name); });
     return names;
 }
 
 std::vector<std::string> listitems() {
     const std::string content = readfile(AuthzPath);
-    const auto file = readconfig(content);
     std::vector<std::string> names;
-    for (const auto& entry : file.entries) {
+    readconfig(content, [&](const Entry& entry) {
         std::string item;
         if (entry.kind == Entry::Kind::Section && isrootsection(entry.name, item))
             names.push_back(std::move(item));
-    }
+    });
     return names;
 }
 

@@ -1,6 +1,7 @@
 #include "config/passwd.h"
 
 #include <map>
+#include <set>
 
 #include "config/authz.h"
 #include "config/edit.h"
@@ -52,24 +53,28 @@ std::string folded(std::string_view name) {
 // that name's password, and a reference back to itself makes it empty.
 class Passwords {
 public:
-    explicit Passwords(const ConfigFile& file) {
-        // Built as svnserve builds it: a name that [DEFAULT] holds already is set there, even
-        // from a line of [users], once [users] holds a name.
+    // Only the names in `wanted` are kept (all when it is empty): a reference to another name
+    // needs a second reading with every name.
+    Passwords(std::string_view content, const std::set<std::string>& wanted) {
+        // Built as svnserve builds it: a section exists from its first name on; a name that
+        // [DEFAULT] holds already is set there, even from a line of [users].
         std::string section;
-        for (const auto& entry : file.entries) {
+        readconfig(content, [&](const Entry& entry) {
             if (entry.kind == Entry::Kind::Section) section = folded(entry.name);
-            if (entry.kind != Entry::Kind::Option) continue;
-            const auto key = folded(entry.name);
-            Option* existing = lookup(section, key);
-            if (existing)
-                *existing = {std::string(entry.value)};
+            if (entry.kind != Entry::Kind::Option) return;
+            auto key = folded(entry.name);
+            const bool existed = !existing_.insert(section).second;
+            if (!wanted.empty() && !wanted.count(key)) return;
+            Option* option = existed ? lookup(section, key) : nullptr;
+            if (option)
+                *option = {std::string(entry.value)};
             else
-                sections_[section][key] = {std::string(entry.value)};
-        }
+                sections_[section][std::move(key)] = {std::string(entry.value)};
+        });
     }
 
     std::string of(std::string_view name) {
-        Option* option = find(name);
+        Option* option = lookup("users", folded(name));
         return option ? valueof(*option) : std::string();
     }
 
@@ -81,15 +86,17 @@ private:
     };
     using Section = std::map<std::string, Option>;
 
+    // A name of an existing section, or of [DEFAULT] when the section lacks it.
     Option* lookup(const std::string& section, const std::string& key) {
-        const auto in = sections_.find(section);
-        if (in == sections_.end()) return nullptr;
-        const auto at = in->second.find(key);
-        if (at != in->second.end()) return &at->second;
-        return section == "default" ? nullptr : lookup("default", key);
+        if (!existing_.count(section)) return nullptr;
+        for (const std::string& in : {section, std::string("default")}) {
+            const auto found = sections_.find(in);
+            if (found == sections_.end()) continue;
+            const auto at = found->second.find(key);
+            if (at != found->second.end()) return &at->second;
+        }
+        return nullptr;
     }
-
-    Option* find(std::string_view name) { return lookup("users", folded(name)); }
 
     std::string valueof(Option& option) {
         if (option.state == Expanding || option.state == Cyclic) {
@@ -115,7 +122,8 @@ private:
             const auto end = value.find(")s", start + 2);
             if (end == std::string::npos) break;
             from = end + 2;
-            Option* other = find(std::string_view(value).substr(start + 2, end - start - 2));
+            Option* other =
+                lookup("users", folded(std::string_view(value).substr(start + 2, end - start - 2)));
             if (!other) continue;
             const std::string replacement = valueof(*other);
             if (other->state == Cyclic) return false;
@@ -127,6 +135,7 @@ private:
     }
 
     std::map<std::string, Section> sections_;
+    std::set<std::string> existing_;
 };
 
 bool refuse(const char* text) {
@@ -136,61 +145,48 @@ bool refuse(const char* text) {
 
 // The new password file: every line of the user replaced by the user line, or dropped when
 // deleting; a new user at the end of the last [users] section, which a file without one gets.
-std::string rebuilt(std::string_view content, const ConfigFile& file, const std::string& name,
-                    const std::string& userline, bool deleting) {
-    std::size_t lastusers = file.entries.size();
-    bool found = false, inusers = false;
-    for (std::size_t i = 0; i < file.entries.size(); ++i) {
-        const auto& entry = file.entries[i];
-        if (entry.kind == Entry::Kind::Section) {
-            inusers = isusers(entry);
-            if (inusers) lastusers = i;
-        } else if (inusers && entry.kind == Entry::Kind::Option && equalsnocase(entry.name, name)) {
-            found = true;
-        }
-    }
-    const bool adding = !deleting && !found;
-
+std::string rebuilt(std::string_view content, const std::string& name, const std::string& userline,
+                    bool deleting) {
     Rebuild output(content, userline.size() + 16);
-    bool added = false, indefault = false;
-    inusers = false;
-    for (std::size_t i = 0; i < file.entries.size(); ++i) {
-        const auto& entry = file.entries[i];
+    bool found = false, inusers = false, indefault = false;
+    std::size_t endofusers = std::string::npos;  // where the last [users] section ends so far
+    readconfig(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) {
-            if (adding && !added && i > lastusers) {
-                output.add(userline);
-                added = true;
-            }
+            if (inusers) endofusers = output.size();
             inusers = isusers(entry);
             indefault = isdefault(entry);
         }
         const bool ofuser = entry.kind == Entry::Kind::Option && equalsnocase(entry.name, name);
         if (ofuser && inusers) {
+            found = true;
             if (!deleting) output.add(userline);
-            continue;
+            return;
         }
         // svnserve also logs in with the names of [DEFAULT]: a deleted user leaves it too.
-        if (ofuser && indefault && deleting) continue;
+        if (ofuser && indefault && deleting) return;
         if (!(entry.kind == Entry::Kind::Empty && isblank(firstline(entry))))
             output.keep(entry.whole);
-    }
-    if (adding && !added) {
-        if (lastusers == file.entries.size()) output.add("[users]");
-        output.add(userline);
-    }
-    return output.finish();
+    });
+    if (deleting || found) return output.finish();
+    if (inusers) endofusers = output.size();
+    std::string text = output.finish();
+    const std::string line = userline + std::string(output.lineend());
+    if (endofusers == std::string::npos)
+        text.insert(text.size() - output.lineend().size(),
+                    "[users]" + std::string(output.lineend()) + line);
+    else
+        text.insert(endofusers, line);
+    return text;
 }
 
 }  // namespace
 
-std::vector<const Entry*> useroptions(const ConfigFile& file) {
-    std::vector<const Entry*> options;
+void eachuser(std::string_view content, const std::function<void(const Entry&)>& each) {
     bool inusers = false;
-    for (const auto& entry : file.entries) {
+    readconfig(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) inusers = isusers(entry);
-        if (inusers && entry.kind == Entry::Kind::Option) options.push_back(&entry);
-    }
-    return options;
+        if (inusers && entry.kind == Entry::Kind::Option) each(entry);
+    });
 }
 
 bool sameusername(const std::string& a, const std::string& b) {
@@ -204,7 +200,11 @@ std::string getpassword(const std::string& name) {
     } catch (const FileError&) {
         return {};
     }
-    return Passwords(readconfig(content)).of(name);
+    // The user's own lines first; the whole file only when the password refers to others.
+    Passwords mine(content, {folded(name)});
+    std::string password = mine.of(name);
+    if (password.find("%(") == std::string::npos) return password;
+    return Passwords(content, {}).of(name);
 }
 
 bool saveuser(const std::string& rawname, const std::string& rawpassword,
@@ -219,10 +219,9 @@ bool saveuser(const std::string& rawname, const std::string& rawpassword,
     if (!isacceptedpassword(password)) return refuse("密码不能包含换行符或“=”!");
 
     try {
-        editfile(PasswdPath, FileKind::Passwd,
-                 [&](std::string_view content, const ConfigFile& file) {
-                     return rebuilt(content, file, name, name + " = " + password, deleting);
-                 });
+        editfile(PasswdPath, FileKind::Passwd, [&](std::string_view content) {
+            return rebuilt(content, name, name + " = " + password, deleting);
+        });
     } catch (const FileError& error) {
         showmessage({"发生错误:\r\n", "错误", Icon::None, error.what()});
         return false;

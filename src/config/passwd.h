@@ -1,7 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "config/configfile.h"
 
@@ -18,7 +19,8 @@ bool sameusername(const std::string& a, const std::string& b);
 // Saves (empty deleteflag) or deletes `name`. Shows its own message when it refuses or fails.
 bool saveuser(const std::string& name, const std::string& password, const std::string& deleteflag);
 
-// The users of a password file: the options of its [users] sections, in file order.
-std::vector<const Entry*> useroptions(const ConfigFile& file);
+// Calls `each` with the users of a password file: the options of its [users] sections, in
+// file order.
+void eachuser(std::string_view content, const std::function<void(const Entry&)>& each);
 
 }  // namespace orvane

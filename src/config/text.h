@@ -41,6 +41,8 @@ public:
     void keep(std::string_view whole);
     void add(std::string_view text);
     std::string_view lineend() const { return lineend_; }
+    // The bytes so far, the block not yet copied included.
+    std::size_t size() const { return output_.size() + (runend_ - runbegin_); }
     // Everything so far followed by one empty line, as every rebuild leaves a file.
     std::string finish();
     // Everything so far.
