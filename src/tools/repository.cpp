@@ -1,6 +1,7 @@
 #include "tools/repository.h"
 
 #include "config/authz.h"
+#include "config/edit.h"
 #include "config/installation.h"
 #include "config/messages.h"
 #include "config/text.h"
@@ -48,9 +49,14 @@ bool createitem(const std::string& name, const std::function<bool()>& readnode) 
     try {
         copytemplate(name);
         additemsection(name);
-    } catch (const std::runtime_error&) {
+    } catch (const FileError& error) {
         succeeds(removerepositoryline(name));
-        notice("创建库失败！");
+        // The system's reason on the next line, in the system's encoding.
+        showmessage({"创建库失败！\r\n", "提示", Icon::Information, error.what()});
+        return false;
+    } catch (const RefusedEdit& refused) {
+        succeeds(removerepositoryline(name));
+        showmessage({"创建库失败！\r\n" + refusaltext(refused.fault), "提示", Icon::Information});
         return false;
     }
     notice("创建库成功！");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -118,8 +121,12 @@ TEST(CreateItem, UnreadableTemplateUndoesTheCreation) {
         Installation installation;
         spoil(installation);
         Events events;
+        test::MessageRecorder recorder;
         EXPECT_FALSE(createitem("demo", events.readnode()));
-        EXPECT_EQ(events.happened, (Happened{"message 创建库失败！"}));
+        // The failure, and the system's reason on the next line.
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text, "创建库失败！\r\n");
+        EXPECT_FALSE(recorder.messages[0].filebytes.empty());
         EXPECT_FALSE(test::exists(installation.repository("demo")));
         EXPECT_EQ(installation.read("conf/authz"), existing);
     }
@@ -131,8 +138,11 @@ TEST(CreateItem, AccessFileThatCannotBeWrittenUndoesTheCreation) {
     fs::create_directory(installation.path("conf/authzfolder"));
     AuthzPath = installation.path("conf/authzfolder");
     Events events;
+    test::MessageRecorder recorder;
     EXPECT_FALSE(createitem("demo", events.readnode()));
-    EXPECT_EQ(events.happened, (Happened{"message 创建库失败！"}));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text, "创建库失败！\r\n");
+    EXPECT_EQ(recorder.messages[0].filebytes, std::strerror(EISDIR));
     EXPECT_FALSE(test::exists(installation.repository("demo")));
     EXPECT_TRUE(fs::is_directory(AuthzPath));
 }

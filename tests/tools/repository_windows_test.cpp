@@ -90,7 +90,8 @@ TEST(WindowsRepository, MissingTemplateUndoesCreation) {
     EXPECT_FALSE(createitem("demo", recorder.readnode()));
     EXPECT_FALSE(test::exists(installation.repository("demo")));
     EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n");
-    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"创建库失败！"});
+    // The failure, and the system's reason on the next line.
+    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"创建库失败！\r\n"});
     EXPECT_EQ(recorder.refreshes, 0);
 }
 
