@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "config/filelock.h"
 #include "config/installation.h"
 #include "config/messages.h"
 #include "config/text.h"
@@ -56,6 +57,7 @@ RuleTable getitemrules(const std::string& item) {
 
 bool dropitemsection(const std::string& item) {
     try {
+        FileLock lock(AuthzPath);
         rewrite(AuthzPath, withoutsection(readfile(AuthzPath), item));
         return true;
     } catch (const FileError&) {
@@ -67,6 +69,7 @@ bool saveitemsection(const std::string& item, const std::string& section) {
     // One write: the same bytes as removing the section and appending the new one, but
     // svnserve never sees the repository without its rules.
     try {
+        FileLock lock(AuthzPath);
         std::string output = withoutsection(readfile(AuthzPath), item, section.size() + 4);
         output.append("\r\n").append(section);
         rewrite(AuthzPath, std::move(output));
@@ -81,6 +84,7 @@ bool dropuserrules(const std::string& user) {
     std::string output;
     bool rewriting = false;
     try {
+        FileLock lock(AuthzPath);
         const std::string content = readfile(AuthzPath);
         Rebuild rebuilt(content);
         eachline(content, [&](std::string_view line) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "config/filelock.h"
 #include "config/filesystem.h"
 #include "config/text.h"
 
@@ -67,16 +68,21 @@ std::string readfile(const std::string& path) {
     return readcontent(path);
 }
 
+// Every write holds the file's lock, so that no other copy of the program writes the same file
+// at the same moment, and leftovers of a killed writer can be removed safely.
 void rewrite(const std::string& path, const std::string& text) {
+    FileLock lock(path);
     detail::replacecontent(path, text + "\r\n");
 }
 
 void rewrite(const std::string& path, std::string&& text) {
     text += "\r\n";
+    FileLock lock(path);
     detail::replacecontent(path, text);
 }
 
 void append(const std::string& path, const std::string& text) {
+    FileLock lock(path);
     // A missing file is created; any other read failure must not lose the old content.
     std::string content = readcontent(path, true);
     if (!content.empty() && !endsinlineend(content)) content += "\r\n";
@@ -87,8 +93,9 @@ void copytemplate(const std::string& name) {
     const std::string content = readcontent(apppath("/conf/svnserve.conf"));
     Rebuild copy(content);
     eachline(content, [&](std::string_view line) { copy.keep(line); });
-    detail::replacecontent(apppath("/backupsys/svnroot/" + name + "/conf/svnserve.conf"),
-                           copy.take());
+    const std::string target = apppath("/backupsys/svnroot/" + name + "/conf/svnserve.conf");
+    FileLock lock(target);
+    detail::replacecontent(target, copy.take());
 }
 
 }  // namespace orvane

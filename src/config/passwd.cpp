@@ -1,6 +1,9 @@
 #include "config/passwd.h"
 
+#include <optional>
+
 #include "config/authz.h"
+#include "config/filelock.h"
 #include "config/installation.h"
 #include "config/messages.h"
 #include "config/text.h"
@@ -76,7 +79,9 @@ bool saveuser(const std::string& rawname, const std::string& rawpassword,
     if (!isacceptedpassword(password)) return refuse("密码不能包含换行符或“=”!");
 
     std::string content;
+    std::optional<FileLock> lock;
     try {
+        lock.emplace(PasswdPath);
         content = readfile(PasswdPath);
     } catch (const FileError&) {
         return fileerror();
