@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -184,20 +186,45 @@ TEST(Leftovers, OnlyOurOwnLeftoversOfThatFileGo) {
     EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nalice = a\r\n");
 }
 
+// The version that the file at `path` starts with, read from its first line alone.
+unsigned headerversion(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[32] = {};
+    in.read(header, sizeof header - 1);
+    unsigned version = 0;
+    return std::sscanf(header, "version %u", &version) == 1 ? version : 0;
+}
+
+// How long a child takes from its start to its third complete version here and now (Wine
+// and the sanitizers are slower): kills up to then fall into its start, its writes, its syncs
+// and its renames alike.
+std::chrono::microseconds killwindow(const test::TempInstallation& installation, unsigned version) {
+    const std::string marker = installation.path("measuring");
+    test::ChildProcess writer({Child, "churn", AuthzPath, std::to_string(version + 1), marker});
+    if (!test::waitforfile(marker, Startup)) return {};
+    const auto start = Clock::now();
+    while (headerversion(AuthzPath) < version + 3 && Clock::now() - start < 30s)
+        std::this_thread::sleep_for(1ms);
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+}
+
 // A child rewrites a file of about 1 MB with one complete version after another and is
 // killed at a random moment, again and again.
 TEST(KillTest, EveryKillLeavesTheOldOrANewCompleteVersion) {
     constexpr int kills = ORVANE_KILLS;
     test::TempInstallation installation;
     const std::string path = AuthzPath;
-    unsigned version = 0;
-    rewrite(path, test::versiontext(version));
+    rewrite(path, test::versiontext(0));
+    const auto window = killwindow(installation, 0);
+    ASSERT_GT(window.count(), 0) << "the measuring child did not start";
+    const auto measured = test::completeversion(test::readbytes(path));
+    ASSERT_TRUE(measured);
+    unsigned version = *measured;
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    // Up to a few rewrites' time after the child's start, so that kills fall in every step.
-    std::uniform_int_distribution<int> moment(0, ORVANE_KILL_WINDOW_US);
+    std::uniform_int_distribution<long long> moment(0, window.count());
     int torn = 0, unchanged = 0, temporaries = 0;
     for (int round = 0; round < kills; ++round) {
         const std::string marker = installation.path("churning-" + std::to_string(round));
@@ -225,7 +252,8 @@ TEST(KillTest, EveryKillLeavesTheOldOrANewCompleteVersion) {
     EXPECT_EQ(temporariesof(installation.path("conf"), "authz"), 0);
     EXPECT_EQ(torn, 0) << "torn files after " << kills << " kills";
     EXPECT_EQ(test::completeversion(test::readbytes(path)), version + 1);
-    std::cout << "[ figures  ] kills " << kills << ", torn " << torn << ", unchanged " << unchanged
+    std::cout << "[ figures  ] kills " << kills << " within " << window.count() / 1000
+              << " ms of the start, torn " << torn << ", unchanged " << unchanged
               << ", temporary files left by a kill " << temporaries << ", left at the end "
               << temporariesof(installation.path("conf"), "authz") << '\n';
 }
