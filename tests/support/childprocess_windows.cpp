@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/win32text.h"
 #include "support/childprocess.h"
 
 namespace orvane::test {
@@ -36,7 +37,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        ADD_FAILURE() << "cannot start " << line << ": error " << GetLastError();
+        // In the form that cmake/wine-test.sh looks for: "... (error 1359)".
+        ADD_FAILURE() << "cannot start " << line << ": " << detail::systemerror(GetLastError());
         return;
     }
     CloseHandle(process.hThread);
