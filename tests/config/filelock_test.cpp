@@ -97,28 +97,25 @@ TEST(FileLock, EditFailsAsUsualAfterAFewSecondsWhileAnotherCopyHoldsTheLock) {
     }
 }
 
-TEST(FileLock, ShortHoldIsWaitedFor) {
-    test::TempInstallation installation;
-    installation.write("conf/passwd", "[users]\r\n");
-    const std::string marker = installation.path("held");
-    test::ChildProcess holder({Child, "hold", PasswdPath, marker, "500"});
-    ASSERT_TRUE(test::waitforfile(marker, Startup));
-    EXPECT_TRUE(saveuser("carol", "pw", ""));
-    EXPECT_EQ(holder.wait(10s), 0);
-    EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\ncarol = pw\r\n\r\n");
-}
+// However the other copy's hold ends, by itself within the wait or by a kill, the save then
+// goes through and no lock stays behind.
+TEST(FileLock, SaveGoesThroughOnceTheOtherCopysHoldEnds) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "holder killed" : "holder done after half a second");
+        test::TempInstallation installation;
+        installation.write("conf/passwd", "[users]\r\n");
+        const std::string marker = installation.path("held");
+        test::ChildProcess holder({Child, "hold", PasswdPath, marker, killed ? "60000" : "500"});
+        ASSERT_TRUE(test::waitforfile(marker, Startup));
+        if (killed) holder.kill();
 
-TEST(FileLock, KilledHolderBlocksNobody) {
-    test::TempInstallation installation;
-    installation.write("conf/passwd", "[users]\r\n");
-    const std::string marker = installation.path("held");
-    test::ChildProcess holder({Child, "hold", PasswdPath, marker, "60000"});
-    ASSERT_TRUE(test::waitforfile(marker, Startup));
-    holder.kill();
-    test::MessageRecorder recorder;
-    EXPECT_TRUE(saveuser("carol", "pw", ""));
-    EXPECT_EQ(recorder.texts(), std::vector<std::string>{});
-    EXPECT_EQ(childtakes(PasswdPath), 0);
+        test::MessageRecorder recorder;
+        EXPECT_TRUE(saveuser("carol", "pw", ""));
+        EXPECT_EQ(recorder.texts(), std::vector<std::string>{});
+        EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\ncarol = pw\r\n\r\n");
+        EXPECT_EQ(holder.wait(10s), killed ? 128 + 9 : 0);
+        EXPECT_EQ(childtakes(PasswdPath), 0);
+    }
 }
 
 TEST(FileLock, TwoCopiesSavingAtOnceLoseNoSave) {
