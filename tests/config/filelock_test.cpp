@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -183,26 +181,32 @@ TEST(Leftovers, OnlyOurOwnLeftoversOfThatFileGo) {
     EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nalice = a\r\n");
 }
 
-// The version that the file at `path` starts with, read from its first line alone.
-unsigned headerversion(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char header[32] = {};
-    in.read(header, sizeof header - 1);
-    unsigned version = 0;
-    return std::sscanf(header, "version %u", &version) == 1 ? version : 0;
-}
-
-// How long a child takes from its start to its third complete version here and now (Wine
-// and the sanitizers are slower): kills up to then fall into its start, its writes, its syncs
-// and its renames alike.
-std::chrono::microseconds killwindow(const test::TempInstallation& installation, unsigned version) {
+// About three rewrites' time of a writer here and now (Wine and the sanitizers are slower), so
+// that kills up to then fall into its start, its writes, its syncs and its renames alike. One
+// writer runs for a second; the file is not read meanwhile, since on Windows a reader stops the
+// rename. `version` becomes the file's version after it.
+std::chrono::microseconds killwindow(const test::TempInstallation& installation,
+                                     unsigned& version) {
     const std::string marker = installation.path("measuring");
     test::ChildProcess writer({Child, "churn", AuthzPath, std::to_string(version + 1), marker});
     if (!test::waitforfile(marker, Startup)) return {};
     const auto start = Clock::now();
-    while (headerversion(AuthzPath) < version + 3 && Clock::now() - start < 30s)
-        std::this_thread::sleep_for(1ms);
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    std::this_thread::sleep_for(1s);
+    if (writer.wait(0ms)) {
+        ADD_FAILURE() << "the writer ended by itself";
+        return {};
+    }
+    writer.kill();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    const auto found = test::completeversion(test::readbytes(AuthzPath));
+    if (!found) {
+        ADD_FAILURE() << "torn by the first kill";
+        return {};
+    }
+    const unsigned made = *found - version;
+    version = *found;
+    return made >= 3 ? elapsed * 3 / made : elapsed;
 }
 
 // A child rewrites a file of about 1 MB with one complete version after another and is
@@ -211,12 +215,11 @@ TEST(KillTest, EveryKillLeavesTheOldOrANewCompleteVersion) {
     constexpr int kills = ORVANE_KILLS;
     test::TempInstallation installation;
     const std::string path = AuthzPath;
-    rewrite(path, test::versiontext(0));
-    const auto window = killwindow(installation, 0);
-    ASSERT_GT(window.count(), 0) << "the measuring child did not start";
-    const auto measured = test::completeversion(test::readbytes(path));
-    ASSERT_TRUE(measured);
-    unsigned version = *measured;
+    unsigned version = 0;
+    rewrite(path, test::versiontext(version));
+    const auto window = killwindow(installation, version);
+    ASSERT_GT(window.count(), 0);
+    const unsigned first = version;
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -228,6 +231,8 @@ TEST(KillTest, EveryKillLeavesTheOldOrANewCompleteVersion) {
         test::ChildProcess writer({Child, "churn", path, std::to_string(version + 1), marker});
         ASSERT_TRUE(test::waitforfile(marker, Startup));
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        // A writer that failed and ended would leave the file alone: no kill, no test.
+        ASSERT_FALSE(writer.wait(0ms)) << "the writer ended by itself before kill " << round;
         writer.kill();
 
         const auto found = test::completeversion(test::readbytes(path));
@@ -248,6 +253,7 @@ TEST(KillTest, EveryKillLeavesTheOldOrANewCompleteVersion) {
     rewrite(path, test::versiontext(version + 1));
     EXPECT_EQ(temporariesof(installation.path("conf"), "authz"), 0);
     EXPECT_EQ(torn, 0) << "torn files after " << kills << " kills";
+    EXPECT_GT(version, first) << "no kill came after a complete rewrite";
     EXPECT_EQ(test::completeversion(test::readbytes(path)), version + 1);
     std::cout << "[ figures  ] kills " << kills << " within " << window.count() / 1000
               << " ms of the start, torn " << torn << ", unchanged " << unchanged
