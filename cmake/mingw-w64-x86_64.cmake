@@ -18,7 +18,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Self-contained executables: no libstdc++, libgcc or winpthread DLLs to put beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# Tests run under Wine through a wrapper that tries again only when Wine failed to start a process.
 find_program(ORVANE_WINE NAMES wine)
 if(ORVANE_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVANE_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-test.sh ${ORVANE_WINE})
 endif()

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,21 +30,6 @@ std::string folderof(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Follows symbolic links so that the target is replaced and the link stays a link. A link
-// whose target does not exist yet resolves to that target, which is then created.
-std::string resolvelinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        char target[PATH_MAX];
-        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-        if (length < 0) fail(errno);
-        std::string next(target, static_cast<std::size_t>(length));
-        path = next.front() == '/' ? next : folderof(path) + "/" + next;
-    }
-    fail(ELOOP);
-}
-
 void writeall(int fd, const std::string& content) {
     std::size_t done = 0;
     while (done < content.size()) {
@@ -60,7 +46,34 @@ void step(const char* name) {
     if (replacehook) replacehook(name);
 }
 
+// A writer killed between creating its temporary sibling and renaming it leaves the sibling
+// behind; under the lock none is in use. Other files of the folder are never touched.
+void removeleftovers(const std::string& folder, const std::string& target) {
+    const std::string name = target.substr(target.find_last_of('/') + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir))
+        if (istemporaryof<char>(entry->d_name, name)) unlinkat(dirfd(dir), entry->d_name, 0);
+    closedir(dir);
+}
+
 }  // namespace
+
+// Follows symbolic links so that the target is replaced and the link stays a link. A link
+// whose target does not exist yet resolves to that target, which is then created.
+std::string resolvelinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        char target[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
+        if (length < 0) fail(errno);
+        std::string next(target, static_cast<std::size_t>(length));
+        current = next.front() == '/' ? next : folderof(current) + "/" + next;
+    }
+    fail(ELOOP);
+}
 
 void replacecontent(const std::string& path, const std::string& content) {
     const std::string target = resolvelinks(path);
@@ -70,7 +83,8 @@ void replacecontent(const std::string& path, const std::string& content) {
     const bool existed = stat(target.c_str(), &old) == 0;
     if (!existed && errno != ENOENT) fail(errno);
 
-    std::string temporary = target + ".XXXXXX";
+    removeleftovers(folder, target);
+    std::string temporary = target + std::string(TemporaryMark) + std::string(TemporaryTail, 'X');
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) fail(errno);
 

@@ -53,7 +53,7 @@ private:
 
 // A symbolic link (or junction) is followed, so that its target is replaced and the link
 // stays a link. A link whose target is missing cannot be resolved and is a failure.
-std::wstring resolvelinks(const std::wstring& path) {
+std::wstring resolvewide(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return path;
@@ -76,10 +76,16 @@ std::wstring resolvelinks(const std::wstring& path) {
 
 // A sibling that did not exist before, so that nobody else's file is ever overwritten.
 Handle createsibling(const std::wstring& target, std::wstring& temporary) {
-    static unsigned counter = 0;
+    static const wchar_t letters[] =
+        L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static unsigned long long state =
+        GetTickCount64() ^ (GetCurrentProcessId() * 0x9E3779B97F4A7C15ull);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(++counter) + L".tmp";
+        temporary = target + std::wstring(TemporaryMark.begin(), TemporaryMark.end());
+        for (std::size_t i = 0; i < TemporaryTail; ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            temporary += letters[(state >> 33) % 62];
+        }
         Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.valid()) return Handle(file.release());
@@ -87,6 +93,26 @@ Handle createsibling(const std::wstring& target, std::wstring& temporary) {
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) fail(error);
     }
     fail(ERROR_FILE_EXISTS);
+}
+
+// A writer killed between creating its temporary sibling and moving it leaves the sibling
+// behind; under the lock none is in use. Other files of the folder are never touched.
+void removeleftovers(const std::wstring& target) {
+    const auto cut = target.find_last_of(L"\\/");
+    const std::wstring folder = cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
+    const std::wstring name = target.substr(folder.size());
+    WIN32_FIND_DATAW found;
+    const std::wstring pattern =
+        target + std::wstring(TemporaryMark.begin(), TemporaryMark.end()) + L"*";
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        // The pattern also matches short 8.3 names; only the long name counts.
+        if (istemporaryof<wchar_t>(found.cFileName, name))
+            DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 void writeall(HANDLE file, const std::string& content) {
@@ -106,14 +132,21 @@ void step(const char* name) {
 
 }  // namespace
 
+std::string resolvelinks(const std::string& path) {
+    std::string narrow;
+    if (!toacp(resolvewide(widepath(path)), narrow)) fail(GetLastError());
+    return narrow;
+}
+
 void replacecontent(const std::string& path, const std::string& content) {
-    const std::wstring target = resolvelinks(widepath(path));
+    const std::wstring target = resolvewide(widepath(path));
     // A read-only file is not to be replaced; Windows refuses the move over it anyway, but only
     // after the whole new content has been written.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         fail(ERROR_ACCESS_DENIED);
 
+    removeleftovers(target);
     std::wstring temporary;
     Handle file = createsibling(target, temporary);
 

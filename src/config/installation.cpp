@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "config/filelock.h"
 #include "config/filesystem.h"
 #include "config/text.h"
 
@@ -70,16 +71,21 @@ std::string readfileifany(const std::string& path) {
     return readcontent(path, true);
 }
 
+// Every write holds the file's lock, so that no other copy of the program writes the same file
+// at the same moment, and leftovers of a killed writer can be removed safely.
 void rewrite(const std::string& path, const std::string& text) {
+    FileLock lock(path);
     detail::replacecontent(path, text + "\r\n");
 }
 
 void rewrite(const std::string& path, std::string&& text) {
     text += "\r\n";
+    FileLock lock(path);
     detail::replacecontent(path, text);
 }
 
 void append(const std::string& path, const std::string& text) {
+    FileLock lock(path);
     // A missing file is created; any other read failure must not lose the old content.
     std::string content = readcontent(path, true);
     const std::string lineend(lineendof(content));
@@ -92,7 +98,9 @@ void copytemplate(const std::string& name) {
     std::string copy(byteordermark(content));
     copy.reserve(content.size() + 2);
     for (const auto& line : splitlines(content)) copy.append(line.text).append("\r\n");
-    detail::replacecontent(apppath("/backupsys/svnroot/" + name + "/conf/svnserve.conf"), copy);
+    const std::string target = apppath("/backupsys/svnroot/" + name + "/conf/svnserve.conf");
+    FileLock lock(target);
+    detail::replacecontent(target, copy);
 }
 
 }  // namespace orvane

@@ -22,6 +22,27 @@ inline bool fromacp(const std::string& bytes, std::wstring& wide) {
                                length) == length;
 }
 
+// Back to the ANSI code page; false (ERROR_NO_UNICODE_TRANSLATION) when a character has no
+// exact counterpart there, so that no look-alike ever names another file.
+inline bool toacp(const std::wstring& wide, std::string& bytes) {
+    bytes.clear();
+    if (wide.empty()) return true;
+    const int size = static_cast<int>(wide.size());
+    BOOL lossy = FALSE;
+    // A UTF-8 code page has no lossy conversion and refuses the question.
+    BOOL* const askloss = GetACP() == CP_UTF8 ? nullptr : &lossy;
+    const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int length =
+        WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, nullptr, askloss);
+    if (length <= 0 || lossy) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(length));
+    return WideCharToMultiByte(CP_ACP, flags, wide.data(), size, bytes.data(), length, nullptr,
+                               nullptr) == length;
+}
+
 // The system's description of an error code in the ANSI code page, the encoding of every
 // FileError text (strerror's too), followed by the code: "... cannot find the file ... (error 2)".
 inline std::string systemerror(DWORD error) {

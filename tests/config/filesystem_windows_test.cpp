@@ -57,7 +57,8 @@ TEST(WindowsReplace, ReplacesAndLeavesOnlyTheFile) {
     append(AuthzPath, "[more:/]");
     EXPECT_EQ(installation.read("conf/authz"), "[demo:/]\r\n\r\n[more:/]\r\n");
     rewrite(PasswdPath, "[users]\r\n");
-    EXPECT_EQ(entries(installation.path("conf")), (std::vector<std::string>{"authz", "passwd"}));
+    EXPECT_EQ(entries(installation.path("conf")),
+              (std::vector<std::string>{"authz", "authz.lock", "passwd", "passwd.lock"}));
 }
 
 // A failure at any step before the move removes the temporary file and keeps the old one.
@@ -74,7 +75,8 @@ TEST(WindowsReplace, FailureAtEachStepKeepsOldFile) {
         EXPECT_THROW(rewrite(PasswdPath, "[users]\r\nalice = new\r\n"), FileError);
         detail::replacehook = nullptr;
         EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nalice = old\r\n");
-        EXPECT_EQ(entries(installation.path("conf")), std::vector<std::string>{"passwd"});
+        EXPECT_EQ(entries(installation.path("conf")),
+                  (std::vector<std::string>{"passwd", "passwd.lock"}));
     }
 }
 
@@ -100,7 +102,8 @@ TEST(WindowsReplace, RefusedMoveKeepsOldFileWithSystemError) {
         CloseHandle(reader);
     }
     EXPECT_EQ(installation.read("conf/authz"), "[keep:/]\r\n");
-    EXPECT_EQ(entries(installation.path("conf")), std::vector<std::string>{"authz"});
+    EXPECT_EQ(entries(installation.path("conf")),
+              (std::vector<std::string>{"authz", "authz.lock"}));
 
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
     try {
@@ -112,7 +115,8 @@ TEST(WindowsReplace, RefusedMoveKeepsOldFileWithSystemError) {
     }
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(installation.read("conf/authz"), "[keep:/]\r\n");
-    EXPECT_EQ(entries(installation.path("conf")), std::vector<std::string>{"authz"});
+    EXPECT_EQ(entries(installation.path("conf")),
+              (std::vector<std::string>{"authz", "authz.lock"}));
 }
 
 TEST(WindowsReplace, MissingFolderIsPathNotFound) {

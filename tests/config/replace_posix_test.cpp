@@ -90,10 +90,12 @@ TEST(ReplacePosix, LinkTargetReplacedAndLinkKept) {
         EXPECT_EQ(fs::read_symlink(PasswdPath).string(),
                   c.link.empty() ? installation.path("real/passwd") : c.link);
         EXPECT_EQ(installation.read("real/passwd"), "[users]\r\nbob = b\r\nalice = pw\r\n\r\n");
-        // No temporary file left beside the link or the target.
+        // No temporary file left beside the link or the target; the lock is the target's.
         EXPECT_EQ(std::distance(fs::directory_iterator(installation.path("real")),
                                 fs::directory_iterator()),
-                  1);
+                  2);
+        EXPECT_TRUE(test::exists(installation.path("real/passwd.lock")));
+        EXPECT_FALSE(test::exists(installation.path("conf/passwd.lock")));
     }
 }
 

@@ -40,7 +40,11 @@ TEST(Replace, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
                 EXPECT_EQ(watch.started(), 1);
             }
             EXPECT_EQ(installation.read("conf/passwd"), old);
-            EXPECT_EQ(folderlisting(installation.path("conf")), before);
+            // The lock file stays; it has no content, and without a holder it locks nothing.
+            auto expected = before;
+            expected.push_back("passwd.lock");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(folderlisting(installation.path("conf")), expected);
         }
     }
 }
@@ -51,7 +55,7 @@ TEST(Replace, FailedCreationLeavesNoFile) {
         test::ReplaceWatch watch("written");
         EXPECT_THROW(append(installation.path("conf/new"), "x"), FileError);
     }
-    EXPECT_EQ(folderlisting(installation.path("conf")), std::vector<std::string>{});
+    EXPECT_EQ(folderlisting(installation.path("conf")), std::vector<std::string>{"new.lock"});
 }
 
 TEST(Replace, SuccessLeavesOnlyTheFile) {
@@ -62,7 +66,8 @@ TEST(Replace, SuccessLeavesOnlyTheFile) {
     append(PasswdPath, "more");
     EXPECT_EQ(watch.synced(), 2);
     EXPECT_EQ(installation.read("conf/passwd"), "new\r\n\r\nmore\r\n");
-    EXPECT_EQ(folderlisting(installation.path("conf")), std::vector<std::string>{"passwd"});
+    EXPECT_EQ(folderlisting(installation.path("conf")),
+              (std::vector<std::string>{"passwd", "passwd.lock"}));
 }
 
 }  // namespace

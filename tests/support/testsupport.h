@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ private:
 std::string readbytes(const std::string& path);
 void writebytes(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
+// Whether the file at `path` exists within `timeout`, for signals from a child process.
+bool waitforfile(const std::string& path, std::chrono::milliseconds timeout);
 std::string fixture(const std::string& name);  // bytes of tests/fixtures/<name>
 
 // Records every message the core shows while it lives.

@@ -1,0 +1,59 @@
+#include <windows.h>
+
+#include <string>
+
+#include "config/filesystem.h"
+#include "config/installation.h"
+#include "config/lockfile.h"
+#include "config/win32text.h"
+
+namespace orvane::detail {
+
+namespace {
+
+[[noreturn]] void fail(DWORD error) {
+    throw FileError(systemerror(error));
+}
+
+}  // namespace
+
+LockFile openlockfile(const std::string& path) {
+    LockFile file{0, {}, resolvelinks(path) + ".lock"};
+    std::wstring wide;
+    if (!fromacp(file.path, wide)) fail(GetLastError());
+    // Everybody may open it meanwhile: the lock is on its first byte, not on the handle.
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) fail(GetLastError());
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        fail(error);
+    }
+    file.handle = reinterpret_cast<std::intptr_t>(handle);
+    file.identity = std::to_string(info.dwVolumeSerialNumber) + ":" +
+                    std::to_string(info.nFileIndexHigh) + ":" + std::to_string(info.nFileIndexLow);
+    return file;
+}
+
+bool trylock(std::intptr_t handle) {
+    OVERLAPPED start{};
+    if (LockFileEx(reinterpret_cast<HANDLE>(handle),
+                   LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start))
+        return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+    fail(error);
+}
+
+void closelockfile(std::intptr_t handle) {
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+std::string heldelsewhere() {
+    return systemerror(ERROR_LOCK_VIOLATION);
+}
+
+}  // namespace orvane::detail

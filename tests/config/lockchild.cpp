@@ -1,0 +1,117 @@
+// The other copy of the program in the lock and kill tests: it saves, holds a lock, stops
+// inside a replace, or rewrites a file over and over, until it is done or killed.
+//   lockchild save APPPATH PREFIX COUNT GOFILE   COUNT saves of users PREFIX0..., once GOFILE
+//   exists lockchild hold PATH MARKER MILLISECONDS      holds PATH's lock, MARKER made once it is
+//   held lockchild try PATH                           exit 0 when PATH's lock is taken, 1 when
+//   refused lockchild pause APPPATH MARKER               a save that stops after writing its
+//   temporary file lockchild churn PATH VERSION MARKER          rewrites PATH with VERSION,
+//   VERSION+1, ...
+// The exit code is the number of failed operations (at most 100); 101 is a wrong call.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "config/filelock.h"
+#include "config/filesystem.h"
+#include "config/installation.h"
+#include "config/messages.h"
+#include "config/passwd.h"
+#include "config/versions.h"
+
+namespace {
+
+using namespace orvane;
+using std::chrono::milliseconds;
+
+void touch(const std::string& path) {
+    std::ofstream(path, std::ios::binary) << "x";
+}
+
+bool exists(const std::string& path) {
+    return std::ifstream(path).good();
+}
+
+void useinstallation(const std::string& folder) {
+    AppPath = folder;
+    setpaths();
+}
+
+int save(const std::string& folder, const std::string& prefix, int count, const std::string& go) {
+    useinstallation(folder);
+    // Both writers start together, so that their saves overlap.
+    for (int waited = 0; !exists(go); ++waited) {
+        if (waited > 20000) return 100;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    int failed = 0;
+    for (int i = 0; i < count; ++i)
+        if (!saveuser(prefix + std::to_string(i), "pw" + std::to_string(i), "")) ++failed;
+    return failed < 100 ? failed : 100;
+}
+
+int hold(const std::string& path, const std::string& marker, int milliseconds) {
+    FileLock lock(path);
+    touch(marker);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return 0;
+}
+
+int trylock(const std::string& path) {
+    try {
+        FileLock lock(path);
+        return 0;
+    } catch (const FileError& error) {
+        std::cerr << "lockchild: " << error.what() << '\n';
+        return 1;
+    }
+}
+
+std::string pausemarker;
+
+int pause(const std::string& folder, const std::string& marker) {
+    useinstallation(folder);
+    pausemarker = marker;
+    detail::replacehook = [](const char* step) {
+        if (std::string(step) != "written") return;
+        touch(pausemarker);
+        // Killed here; should nobody come, the save is given up.
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        std::_Exit(100);
+    };
+    return saveuser("paused", "pw", "") ? 0 : 1;
+}
+
+int churn(const std::string& path, unsigned version, const std::string& marker) {
+    touch(marker);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (; std::chrono::steady_clock::now() < end; ++version)
+        rewrite(path, test::versiontext(version));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setmessagehandler([](const Message& message) {
+        std::cerr << "lockchild: " << message.title << ": " << message.text << '\n';
+    });
+    const std::string command = argc > 1 ? argv[1] : "";
+    try {
+        if (command == "save" && argc == 6)
+            return save(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+        if (command == "hold" && argc == 5) return hold(argv[2], argv[3], std::atoi(argv[4]));
+        if (command == "try" && argc == 3) return trylock(argv[2]);
+        if (command == "pause" && argc == 4) return pause(argv[2], argv[3]);
+        if (command == "churn" && argc == 5)
+            return churn(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
+                         argv[4]);
+    } catch (const FileError& error) {
+        std::cerr << "lockchild: " << error.what() << '\n';
+        return 1;
+    }
+    std::cerr << "lockchild: wrong call\n";
+    return 101;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// Distinct complete versions of a file of about 1 MB, for the tests that kill a writer part-way.
+// Every line names its version, so a cut or a mixture of two versions is never a version.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace orvane::test {
+
+// What rewrite is given; the file then holds this text and CR LF.
+inline std::string versiontext(unsigned version) {
+    std::string text = "version " + std::to_string(version);
+    text.reserve(1'000'100);
+    char line[48];
+    for (unsigned i = 0; text.size() < 1'000'000; ++i) {
+        std::snprintf(line, sizeof line, "\r\nline %06u of version %010u", i, version);
+        text += line;
+    }
+    return text + "\r\nend of version " + std::to_string(version);
+}
+
+// The version whose complete rewrite `bytes` are, or nothing for any other content.
+inline std::optional<unsigned> completeversion(const std::string& bytes) {
+    unsigned version = 0;
+    if (std::sscanf(bytes.c_str(), "version %u\r\n", &version) != 1) return std::nullopt;
+    if (bytes != versiontext(version) + "\r\n") return std::nullopt;
+    return version;
+}
+
+}  // namespace orvane::test
