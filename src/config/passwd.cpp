@@ -164,7 +164,9 @@ std::string rebuilt(std::string_view content, const std::string& name, const std
         }
         // svnserve also logs in with the names of [DEFAULT]: a deleted user leaves it too.
         if (ofuser && indefault && deleting) return;
-        if (!(entry.kind == Entry::Kind::Empty && isblank(firstline(entry))))
+        if (entry.kind == Entry::Kind::Empty && isblank(firstline(entry)))
+            output.blank(entry.whole);
+        else
             output.keep(entry.whole);
     });
     if (deleting || found) return output.finish();

@@ -1,5 +1,6 @@
 #include "config/text.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orvane {
@@ -66,6 +67,21 @@ Rebuild::Rebuild(std::string_view content, std::size_t extra)
 
 void Rebuild::keep(std::string_view whole) {
     if (whole.empty()) return;
+    if (!blanks_.empty()) {
+        // Indented: whitespace first (after the CRs that svnserve skips), then some text.
+        auto isspace = [](char c) {
+            return std::string_view(" \t\v\f\r\n").find(c) != std::string_view::npos;
+        };
+        std::size_t first = 0;
+        while (first < whole.size() && whole[first] == '\r') ++first;
+        const bool indented =
+            first < whole.size() && whole[first] != '\r' && isspace(whole[first]) &&
+            std::any_of(whole.begin() + first, whole.end(), [&](char c) { return !isspace(c); });
+        auto blanks = std::move(blanks_);
+        blanks_.clear();
+        if (indented)
+            for (const auto line : blanks) keep(line);
+    }
     const auto begin = static_cast<std::size_t>(whole.data() - content_.data());
     if (begin != runend_ || runbegin_ == runend_) {
         flush();
@@ -79,18 +95,25 @@ void Rebuild::keep(std::string_view whole) {
     }
 }
 
+void Rebuild::blank(std::string_view whole) {
+    blanks_.push_back(whole);
+}
+
 void Rebuild::add(std::string_view text) {
+    blanks_.clear();
     flush();
     output_.append(text).append(lineend_);
 }
 
 std::string Rebuild::finish() {
+    blanks_.clear();
     flush();
     output_.append(lineend_);
     return std::move(output_);
 }
 
 std::string Rebuild::take() {
+    blanks_.clear();
     flush();
     return std::move(output_);
 }

@@ -319,5 +319,17 @@ TEST(Dropuserrules, FailureShowsWhatWasGathered) {
     }
 }
 
+// Without the blank line a stray indented line, which makes svnserve refuse the file, would
+// turn into the continuation of bob's rule and give bob write access.
+TEST(Dropuserrules, KeepsTheBlankLineBeforeAStrayIndentedLine) {
+    test::TempInstallation installation;
+    test::MessageRecorder recorder;
+    installation.write("conf/authz", "[A:/]\r\nbob = r\r\nab = r\r\n\r\n  w\r\n");
+    ASSERT_TRUE(dropuserrules("ab"));
+    EXPECT_EQ(installation.read("conf/authz"), "[A:/]\r\nbob = r\r\n\r\n  w\r\n\r\n");
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].title, "请注意");
+}
+
 }  // namespace
 }  // namespace orvane

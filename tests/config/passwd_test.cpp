@@ -285,5 +285,20 @@ TEST(Saveuser, DeleteSucceedsWhenTheAccessFileIsMissing) {
     EXPECT_FALSE(test::exists(AuthzPath));
 }
 
+// A stray indented line makes svnserve refuse the file. Dropping the blank line before it
+// would make it the continuation of the new password instead.
+TEST(Saveuser, KeepsTheBlankLineBeforeAStrayIndentedLine) {
+    test::TempInstallation installation;
+    test::MessageRecorder recorder;
+    installation.write("conf/passwd", "[users]\r\nalice = a\r\n\r\n  \r\n  stray\r\nbob = b\r\n");
+    ASSERT_TRUE(saveuser("alice", "new", ""));
+    EXPECT_EQ(installation.read("conf/passwd"),
+              "[users]\r\nalice = new\r\n\r\n  \r\n  stray\r\nbob = b\r\n\r\n");
+    EXPECT_EQ(getpassword("alice"), "new");
+    // Still refused, so reported again.
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].title, "请注意");
+}
+
 }  // namespace
 }  // namespace orvane

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -91,7 +94,8 @@ TEST(WindowsRepository, MissingTemplateUndoesCreation) {
     EXPECT_FALSE(test::exists(installation.repository("demo")));
     EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n");
     // The failure, and the system's reason on the next line.
-    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"创建库失败！\r\n"});
+    EXPECT_EQ(recorder.texts(),
+              std::vector<std::string>{"创建库失败！\r\n" + std::string(std::strerror(ENOENT))});
     EXPECT_EQ(recorder.refreshes, 0);
 }
 
