@@ -22,21 +22,25 @@ std::string_view skipcr(std::string_view text) {
 }  // namespace
 
 std::size_t separatorof(std::string_view line) {
-    // A plain loop: find_first_of calls memchr once for every character.
-    for (std::size_t i = 0; i < line.size(); ++i)
-        if (line[i] == '=' || line[i] == ':') return i;
-    return std::string_view::npos;
+    // As svnserve finds it: the first "=", unless a ":" stands before it. (find_first_of
+    // would call memchr once for every character.)
+    const char* const data = line.data();
+    const auto* equals = static_cast<const char*>(std::memchr(data, '=', line.size()));
+    const std::size_t before = equals ? static_cast<std::size_t>(equals - data) : line.size();
+    const auto* colon = static_cast<const char*>(std::memchr(data, ':', before));
+    if (colon) return static_cast<std::size_t>(colon - data);
+    return equals ? before : std::string_view::npos;
 }
 
 bool issvnspace(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+    return c == ' ' || (c >= '\t' && c <= '\r');  // tab, LF, VT, FF, CR
 }
 
 std::string_view svnstripped(std::string_view text) {
     std::size_t first = 0, last = text.size();
     while (first < last && issvnspace(text[first])) ++first;
     while (last > first && issvnspace(text[last - 1])) --last;
-    return text.substr(first, last - first);
+    return std::string_view(text.data() + first, last - first);
 }
 
 bool equalsnocase(std::string_view a, std::string_view b) {
@@ -69,8 +73,9 @@ void readconfig(std::string_view content, const std::function<void(const Entry&)
     std::size_t start = byteordermark(content).size();
     for (std::size_t i = 0; start < size; ++i) {
         // The lines as splitlines cuts them, without keeping them all.
-        const void* found = std::memchr(bytes + start, '\n', size - start);
-        const std::size_t feed = found ? static_cast<const char*>(found) - bytes : size;
+        const auto* found =
+            static_cast<const char*>(std::memchr(bytes + start, '\n', size - start));
+        const std::size_t feed = found ? found - bytes : size;
         const std::size_t end = found ? feed + 1 : size;
         std::size_t textend = feed;
         if (found && textend > start && bytes[textend - 1] == '\r') --textend;

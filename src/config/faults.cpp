@@ -100,8 +100,8 @@ private:
 
     std::optional<Fault> option(const Entry& entry) {
         const char first = entry.name.empty() ? '\0' : entry.name[0];
-        const bool decorated =
-            first == '\0' || std::string_view("@$&*~").find(first) != std::string_view::npos;
+        const bool decorated = first == '\0' || first == '@' || first == '$' || first == '&' ||
+                               first == '*' || first == '~';
         if (kind_ == SectionName::Kind::Groups) {
             if (decorated) return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
             Group group{faultat(entry, ""), groupmembers(entry.value)};
