@@ -157,9 +157,12 @@ std::string rootsectionof(const std::string& item) {
 
 bool isrootsection(std::string_view name, std::string& item) {
     if (name.size() < 2 || name.substr(name.size() - 2) != ":/") return false;
-    const auto prefix = name.substr(0, name.size() - 2);
-    if (prefix.find(':') != std::string_view::npos) return false;
-    item = std::string(prefix);
+    // Only what svnserve reads as that repository's root: "[:/]" names none.
+    const auto read = readsectionname(name);
+    if (read.kind != SectionName::Kind::Rules || !read.root ||
+        read.repository.size() + 2 != name.size())
+        return false;
+    item = read.repository;
     return true;
 }
 

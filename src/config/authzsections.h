@@ -22,7 +22,7 @@ SectionName readsectionname(std::string_view name);
 std::string rootsectionof(const std::string& item);
 
 // Whether `name` is the section that the program writes for a repository's root, "item:/",
-// and for which `item`.
+// and svnserve reads it so; and for which `item`.
 bool isrootsection(std::string_view name, std::string& item);
 
 // The members of a group definition's value: comma-separated, whitespace around each dropped,

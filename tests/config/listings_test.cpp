@@ -62,7 +62,7 @@ TEST(Listitems, RepositoriesAreTheRootSections) {
         {"header", "[alpha:/]\r\n", {"alpha"}},
         {"header with remark", "[alpha:/] remark\r\n", {"alpha"}},
         {"the name ends at the first ]", "[a:/]b:/]\r\n", {"a"}},
-        {"empty name", "[:/]\r\n", {""}},
+        {"no name: svnserve reads no repository", "[:/]\r\n", {}},
         {"spaces inside kept", "[ my repo :/]\r\n", {" my repo "}},
         {"path section not listed", "[alpha:/trunk]\r\n", {}},
         {"global and glob sections not listed", "[/]\r\n[:glob:alpha:/]\r\n", {}},
