@@ -17,8 +17,8 @@ void checkdeleteuser(const std::string& name);
 // Access file (itemchecks.cpp).
 void checklistitems();
 void checkgetitemrules(const std::string& item);
-// As the access rules dialog saves: one row per listed user, ticked by the bytes of `ticks`
-// in turn (value % 3: 0 no rule, 1 "r", 2 "rw"; no byte left: no rule).
+// As the access rules dialog saves: one row per listed user name, ticked by the bytes of
+// `ticks` in turn (value % 3: 0 no rule, 1 "r", 2 "rw"; no byte left: no rule).
 void checksaveitemsection(const std::string& item, const std::string& ticks);
 void checkdropitemsection(const std::string& item);
 void checkdropuserrules(const std::string& user);

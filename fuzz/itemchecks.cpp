@@ -89,16 +89,18 @@ void checkgetitemrules(const std::string& rawitem) {
 
 void checksaveitemsection(const std::string& rawitem, const std::string& ticks) {
     const std::string item = withoutlinebreaks(rawitem);
-    const auto users = calllistusers();
+    // One row per name: whether a reader merges two rules of one name is left open.
+    const auto listed = calllistusers();
+    const auto users = othernames(
+        listed ? *listed : std::vector<std::string>(), [](const std::string&) { return true; },
+        ticks.size());
     RuleTable rows;
     std::string section = "[" + item + ":/]\r\n";
-    if (users) {
-        for (std::size_t k = 0; k < users->size() && k < ticks.size(); ++k) {
-            const char* access = tickaccess(ticks[k]);
-            if (!access) continue;
-            rows.push_back({(*users)[k], access});
-            section += (*users)[k] + " = " + access + "\r\n";
-        }
+    for (std::size_t k = 0; k < users.size(); ++k) {
+        const char* access = tickaccess(ticks[k]);
+        if (!access) continue;
+        rows.push_back({users[k], access});
+        section += users[k] + " = " + access + "\r\n";
     }
     const Files before = readfiles();
     const ItemRules others = otheritems(item);
