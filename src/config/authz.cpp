@@ -1,99 +1,285 @@
 #include "config/authz.h"
 
+#include <functional>
+#include <map>
+#include <set>
 #include <utility>
 
+#include "config/authzsections.h"
+#include "config/configfile.h"
+#include "config/edit.h"
 #include "config/installation.h"
 #include "config/messages.h"
+#include "config/passwd.h"
 #include "config/text.h"
 
 namespace orvane {
 
 namespace {
 
-bool issectionstart(std::string_view line) {
-    return !line.empty() && line[0] == '[';
-}
-bool iscomment(std::string_view line) {
-    return !line.empty() && line[0] == '#';
-}
-std::string headerof(const std::string& item) {
-    return "[" + item + ":/]";
+// Which of the file's sections a line belongs to, for the editors below.
+enum class Scope { None, Groups, Aliases, Rules };
+
+Scope scopeof(const Entry& section) {
+    switch (readsectionname(section.name).kind) {
+        case SectionName::Kind::Groups:
+            return Scope::Groups;
+        case SectionName::Kind::Aliases:
+            return Scope::Aliases;
+        case SectionName::Kind::Rules:
+            return Scope::Rules;
+        default:
+            return Scope::None;
+    }
 }
 
-// The file without the sections of `item` and without blank lines, each line ended by CR LF;
-// `extra` bytes are reserved for what the caller adds.
-std::string withoutsection(const std::string& content, const std::string& item,
-                           std::size_t extra = 0) {
-    const std::string header = headerof(item);
+// The root section of `item` in the way svnserve reads it: "[item:/]", or any other name
+// that describes the same rule.
+bool isrootof(const Entry& section, const std::string& key) {
+    const auto name = readsectionname(section.name);
+    return name.kind == SectionName::Kind::Rules && name.key == key;
+}
+
+std::string rootkey(const std::string& item) {
+    return readsectionname(rootsectionof(item)).key;
+}
+
+bool isof(const Entry& section, const std::string& item) {
+    const auto name = readsectionname(section.name);
+    return name.kind == SectionName::Kind::Rules && name.repository == item;
+}
+
+// Blank lines go on every rebuild.
+void keepentry(Rebuild& output, const Entry& entry) {
+    if (!(entry.kind == Entry::Kind::Empty && isblank(firstline(entry)))) output.keep(entry.whole);
+}
+
+// Lines of a rule section that the access dialog cannot show: comments, and the rules of
+// groups, aliases, tokens and inversions.
+bool ishidden(const Entry& entry) {
+    return entry.kind == Entry::Kind::Comment ||
+           (entry.kind == Entry::Kind::Option && !isuserrule(entry.name));
+}
+
+// The file without the sections that `drops` picks, blank lines gone; the hidden entries of
+// those sections go into `hidden` when it is given.
+template <class Drops>
+Rebuild without(std::string_view content, const ConfigFile& file, Drops drops,
+                std::vector<const Entry*>* hidden = nullptr, std::size_t extra = 0) {
     Rebuild output(content, extra);
-    bool skipping = false;
-    eachline(content, [&](std::string_view line) {
-        if (skipping && issectionstart(line)) skipping = false;
-        if (beginswith(line, header)) skipping = true;
-        if (!isblank(line) && !skipping) output.keep(line);
-    });
-    return output.take();
+    bool dropping = false;
+    for (const auto& entry : file.entries) {
+        if (entry.kind == Entry::Kind::Section) dropping = drops(entry);
+        if (!dropping)
+            keepentry(output, entry);
+        else if (hidden && ishidden(entry))
+            hidden->push_back(&entry);
+    }
+    return output;
+}
+
+// At most the first 20 lines of a rebuilt file, for a message; true when there are more.
+bool firstlines(std::string_view content, std::string& lines) {
+    const auto all = splitlines(content);
+    const std::size_t shown = all.size() < 20 ? all.size() : 20;
+    for (std::size_t i = 0; i < shown; ++i) {
+        lines.append(all[i].text);
+        if (i + 1 < shown) lines.append("\r\n");
+    }
+    return all.size() > shown;
+}
+
+// A group's member list without `user`; the separators of the other members stay. A value
+// over several lines is written anew on one.
+bool dropmember(Rebuild& output, const Entry& entry, const std::string& user) {
+    std::vector<std::string> members;
+    bool hit = false;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = entry.value.find(',', start);
+        const auto member = entry.value.substr(start, comma - start);
+        if (equalsnocase(svnstripped(member), user))
+            hit = true;
+        else
+            members.emplace_back(member);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (!hit) return false;
+    std::string value;
+    for (const auto& member : members) {
+        if (!value.empty() || &member != &members.front()) value += ',';
+        value += member;
+    }
+    const std::string_view trimmedvalue = svnstripped(value);
+    if (entry.count == 1) {
+        // Same line, same name and separator; only the list after the separator changes.
+        const auto line = firstline(entry);
+        const auto separator = separatorof(line);
+        std::string text(line.substr(0, separator + 1));
+        const auto after = line.substr(separator + 1);
+        std::size_t gap = 0;
+        while (gap < after.size() && issvnspace(after[gap])) ++gap;
+        if (!trimmedvalue.empty())
+            text.append(after.substr(0, gap == std::string_view::npos ? 0 : gap))
+                .append(trimmedvalue);
+        output.add(text);
+    } else {
+        output.add(std::string(entry.name) + " = " + std::string(trimmedvalue));
+    }
+    return true;
+}
+
+// svnserve ignores the rules of a group without members, "~@group" ones too: a deletion that
+// empties a group that such a rule names would change what everybody else may do.
+bool emptiesinvertedgroup(const ConfigFile& file, const std::string& user) {
+    std::map<std::string, std::vector<std::string>> groups;
+    std::set<std::string> inverted;
+    auto scope = Scope::None;
+    for (const auto& entry : file.entries) {
+        if (entry.kind == Entry::Kind::Section) scope = scopeof(entry);
+        if (entry.kind != Entry::Kind::Option) continue;
+        if (scope == Scope::Groups)
+            groups["@" + std::string(entry.name)] = groupmembers(entry.value);
+        if (scope == Scope::Rules && entry.name.substr(0, 2) == "~@")
+            inverted.emplace(entry.name.substr(1));
+    }
+    std::set<std::string> seen;
+    std::function<bool(const std::string&, bool)> empty = [&](const std::string& group,
+                                                              bool without) {
+        if (!seen.insert(group).second) return true;
+        for (const auto& member : groups[group]) {
+            if (member[0] == '@') {
+                if (groups.count(member) && !empty(member, without)) return false;
+            } else if (!(without && equalsnocase(member, user))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const auto& group : inverted) {
+        if (!groups.count(group)) continue;
+        seen.clear();
+        const bool before = empty(group, false);
+        seen.clear();
+        if (!before && empty(group, true)) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 RuleTable getitemrules(const std::string& item) {
-    const std::string header = headerof(item);
+    const std::string content = readfile(AuthzPath);
+    const auto file = readconfig(content);
+    const std::string key = rootkey(item);
     RuleTable rules;
     bool inside = false;
-    eachline(readfile(AuthzPath), [&](std::string_view line) {
-        if (inside && issectionstart(line)) inside = false;
-        if (inside && !isblank(line) && !iscomment(line)) {
-            const auto pieces = splitat(line, " = ");
-            rules.push_back(
-                {trimmed(pieces[0]), pieces.size() > 1 ? trimmed(pieces[1]) : std::string()});
-        }
-        if (beginswith(line, header)) inside = true;
-    });
+    for (const auto& entry : file.entries) {
+        if (entry.kind == Entry::Kind::Section) inside = isrootof(entry, key);
+        if (inside && entry.kind == Entry::Kind::Option)
+            rules.push_back({std::string(entry.name), std::string(entry.value)});
+    }
     if (rules.empty()) rules.push_back({});
     return rules;
 }
 
 bool dropitemsection(const std::string& item) {
     try {
-        rewrite(AuthzPath, withoutsection(readfile(AuthzPath), item));
+        editfile(AuthzPath, FileKind::Authz, [&](std::string_view content, const ConfigFile& file) {
+            return without(content, file, [&](const Entry& section) { return isof(section, item); })
+                .finish();
+        });
         return true;
     } catch (const FileError&) {
+        return false;
+    } catch (const RefusedEdit&) {
         return false;
     }
 }
 
 bool saveitemsection(const std::string& item, const std::string& section) {
-    // One write: the same bytes as removing the section and appending the new one, but
-    // svnserve never sees the repository without its rules.
+    // Steps: drop the root section of the repository, keeping the lines the dialog cannot
+    // show; then, after one empty line, the dialog's header, those kept lines in their old
+    // order, the dialog's rules, and one empty line. One write, so svnserve never sees the
+    // repository without its rules.
     try {
-        std::string output = withoutsection(readfile(AuthzPath), item, section.size() + 4);
-        output.append("\r\n").append(section);
-        rewrite(AuthzPath, std::move(output));
+        editfile(AuthzPath, FileKind::Authz, [&](std::string_view content, const ConfigFile& file) {
+            const std::string key = rootkey(item);
+            std::vector<const Entry*> kept;
+            Rebuild output = without(
+                content, file, [&](const Entry& entry) { return isrootof(entry, key); }, &kept,
+                section.size() + 16);
+            output.add("");
+            const auto lines = splitlines(section);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                output.add(lines[i].text);
+                if (i == 0)
+                    for (const Entry* entry : kept) keepentry(output, *entry);
+            }
+            // Like an append of the text: one more line end when the text ends with its own.
+            return !section.empty() && section.back() == '\n' ? output.finish() : output.take();
+        });
         return true;
     } catch (const FileError&) {
+        return false;
+    } catch (const RefusedEdit&) {
         return false;
     }
 }
 
+void additemsection(const std::string& item) {
+    editfile(
+        AuthzPath, FileKind::Authz,
+        [&](std::string_view content, const ConfigFile& file) {
+            const std::string key = rootkey(item);
+            std::string output(content);
+            for (const auto& entry : file.entries)
+                if (entry.kind == Entry::Kind::Section && isrootof(entry, key)) return output;
+            const auto lineend = lineendof(content);
+            if (!output.empty() && output.back() != '\n') output += lineend;
+            output.append("[").append(rootsectionof(item)).append("]").append(lineend);
+            return output;
+        },
+        true);
+}
+
 bool dropuserrules(const std::string& user) {
-    const std::string prefix = user + " ";
     std::string output;
-    bool rewriting = false;
     try {
-        const std::string content = readfile(AuthzPath);
-        Rebuild rebuilt(content);
-        eachline(content, [&](std::string_view line) {
-            if (!isblank(line) && !beginswith(line, prefix)) rebuilt.keep(line);
+        editfile(AuthzPath, FileKind::Authz, [&](std::string_view content, const ConfigFile& file) {
+            // The user's own rules go from every rule section and the user leaves every group;
+            // no definition of a group or an alias goes.
+            Rebuild rebuilt(content);
+            const bool leavegroups = !emptiesinvertedgroup(file, user);
+            auto scope = Scope::None;
+            for (const auto& entry : file.entries) {
+                if (entry.kind == Entry::Kind::Section) scope = scopeof(entry);
+                if (entry.kind == Entry::Kind::Option) {
+                    if (scope == Scope::Groups && leavegroups && dropmember(rebuilt, entry, user))
+                        continue;
+                    if ((scope == Scope::Rules || scope == Scope::None) &&
+                        equalsnocase(entry.name, user))
+                        continue;
+                }
+                keepentry(rebuilt, entry);
+            }
+            output = rebuilt.finish();
+            return output;
         });
-        output = rebuilt.take();
-        rewriting = true;
-        rewrite(AuthzPath, std::move(output));
         return true;
-    } catch (const FileError&) {
-        // The message shows the content without the line end the rewrite added to it.
-        if (rewriting) output.resize(output.size() - 2);
-        showmessage({"发生错误:\r\n", "错误", Icon::None, output});
+    } catch (const FileError& error) {
+        // The reason, then the beginning of what was to be written, if it came that far.
+        std::string bytes = error.what();
+        bool more = false;
+        if (!output.empty()) {
+            bytes += "\r\n";
+            more = firstlines(output, bytes);
+        }
+        showmessage({"发生错误:\r\n", "错误", Icon::None, bytes, more ? "\r\n…" : ""});
+        return false;
+    } catch (const RefusedEdit& refused) {
+        showmessage({"发生错误:\r\n" + refusaltext(refused.fault), "错误", Icon::None});
         return false;
     }
 }

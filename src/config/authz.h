@@ -15,4 +15,9 @@ bool dropitemsection(const std::string& item);
 bool saveitemsection(const std::string& item, const std::string& section);
 bool dropuserrules(const std::string& user);
 
+// Adds the header of `item`'s root section at the end of the access file, unless the file has
+// that section already. Throws FileError, and RefusedEdit (edit.h) when svnserve would refuse
+// the result.
+void additemsection(const std::string& item);
+
 }  // namespace orvane

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/configfile.h"
+
 namespace orvane {
 
 // Why svnserve would refuse a configuration file, found the way svnserve 1.14 reads it.
@@ -15,8 +17,10 @@ struct Fault {
 
 // The first thing in an access file that makes svnserve refuse the whole file.
 std::optional<Fault> authzfault(std::string_view content);
+std::optional<Fault> authzfault(const ConfigFile& file);
 // The same for a password file; a file without a [users] section counts, since every login
 // then fails.
 std::optional<Fault> passwdfault(std::string_view content);
+std::optional<Fault> passwdfault(const ConfigFile& file);
 
 }  // namespace orvane

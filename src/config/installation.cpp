@@ -38,9 +38,7 @@ std::string readcontent(const std::string& path, bool missingisempty = false) {
 }
 
 bool endsinlineend(const std::string& content) {
-    return !content.empty() &&
-           (content.back() == '\r' ||
-            (content.size() >= 2 && content.compare(content.size() - 2, 2, "\r\n") == 0));
+    return !content.empty() && content.back() == '\n';
 }
 
 }  // namespace
@@ -58,13 +56,18 @@ std::string apppath(const std::string& relative) {
 }
 
 std::vector<std::string> readlines(const std::string& path) {
+    const std::string content = readcontent(path);
     std::vector<std::string> lines;
-    eachline(readcontent(path), [&](std::string_view line) { lines.emplace_back(line); });
+    for (const auto& line : splitlines(content)) lines.emplace_back(line.text);
     return lines;
 }
 
 std::string readfile(const std::string& path) {
     return readcontent(path);
+}
+
+std::string readfileifany(const std::string& path) {
+    return readcontent(path, true);
 }
 
 void rewrite(const std::string& path, const std::string& text) {
@@ -79,16 +82,17 @@ void rewrite(const std::string& path, std::string&& text) {
 void append(const std::string& path, const std::string& text) {
     // A missing file is created; any other read failure must not lose the old content.
     std::string content = readcontent(path, true);
-    if (!content.empty() && !endsinlineend(content)) content += "\r\n";
-    detail::replacecontent(path, content + text + "\r\n");
+    const std::string lineend(lineendof(content));
+    if (!content.empty() && !endsinlineend(content)) content += lineend;
+    detail::replacecontent(path, content + text + lineend);
 }
 
 void copytemplate(const std::string& name) {
     const std::string content = readcontent(apppath("/conf/svnserve.conf"));
-    Rebuild copy(content);
-    eachline(content, [&](std::string_view line) { copy.keep(line); });
-    detail::replacecontent(apppath("/backupsys/svnroot/" + name + "/conf/svnserve.conf"),
-                           copy.take());
+    std::string copy(byteordermark(content));
+    copy.reserve(content.size() + 2);
+    for (const auto& line : splitlines(content)) copy.append(line.text).append("\r\n");
+    detail::replacecontent(apppath("/backupsys/svnroot/" + name + "/conf/svnserve.conf"), copy);
 }
 
 }  // namespace orvane

@@ -25,17 +25,20 @@ struct FileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Lines end at CR or CR LF; a lone LF stays inside its line. Throws FileError.
+// Lines end at LF, alone or after CR; a byte-order mark at the start is no line's. Throws
+// FileError.
 std::vector<std::string> readlines(const std::string& path);
-// The whole file as bytes, for the routines that walk its lines with eachline (text.h)
-// instead of copying each line. Throws FileError.
+// The whole file as bytes. Throws FileError.
 std::string readfile(const std::string& path);
+// The same, but a missing file reads as empty.
+std::string readfileifany(const std::string& path);
 // The file becomes text + CR LF, crash-safe. Throws FileError.
 void rewrite(const std::string& path, const std::string& text);
 // The same, adding the line end to `text` in place instead of copying a large content; `text`
 // keeps that line end afterwards, also when FileError is thrown.
 void rewrite(const std::string& path, std::string&& text);
-// text + CR LF goes to the end of the file, on a line of its own. Throws FileError.
+// text and a line end go to the end of the file, on a line of its own, in the file's style
+// (CR LF for a new file). Throws FileError.
 void append(const std::string& path, const std::string& text);
 
 // Replaces the settings file of repository `name` by a copy of the template, each line

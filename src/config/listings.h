@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -9,9 +8,5 @@ namespace orvane {
 // Both throw FileError when the file cannot be read.
 std::vector<std::string> listusers();  // from PasswdPath
 std::vector<std::string> listitems();  // from AuthzPath
-
-// The name one line lists; false when it lists none.
-bool listsuser(std::string_view line, std::string& name);
-bool listsitem(std::string_view line, std::string& name);
 
 }  // namespace orvane

@@ -9,7 +9,8 @@ namespace {
 std::function<void(const Message&)>& handler() {
     // Until a window system is there, messages go to the error stream.
     static std::function<void(const Message&)> current = [](const Message& message) {
-        std::cerr << message.title << ": " << message.text << message.filebytes << '\n';
+        std::cerr << message.title << ": " << message.text << message.filebytes << message.tail
+                  << '\n';
     };
     return current;
 }

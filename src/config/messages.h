@@ -13,6 +13,7 @@ struct Message {
     // Bytes taken from a configuration file, shown after `text`; they are in the system's
     // encoding, not necessarily UTF-8.
     std::string filebytes{};
+    std::string tail{};  // UTF-8, shown after the file's bytes
 };
 
 // The program installs a handler that shows a message box; tests install a recorder.

@@ -1,6 +1,9 @@
 #include "config/passwd.h"
 
+#include <map>
+
 #include "config/authz.h"
+#include "config/edit.h"
 #include "config/installation.h"
 #include "config/messages.h"
 #include "config/text.h"
@@ -9,43 +12,189 @@ namespace orvane {
 
 namespace {
 
-bool isuserline(std::string_view line, const std::string& name) {
-    return line.size() > name.size() && beginswith(line, name) && line[name.size()] == ' ';
+bool isusers(const Entry& entry) {
+    return entry.kind == Entry::Kind::Section && equalsnocase(entry.name, "users");
 }
 
-// Only what svnserve reads back as the same name and password may reach the file: a line
-// break or "=" would forge further lines or cut the password.
+bool iscontrol(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+// Only what svnserve reads back as the same name and password may reach the file: anything
+// else would forge further lines, cut the value, or make the line a header or a comment.
 bool isacceptedname(const std::string& name) {
+    if (name[0] == '[' || name[0] == '#') return false;
     for (char c : name)
-        if (!(isasciiletter(c) || (c >= '0' && c <= '9') || c == '_')) return false;
+        if (iscontrol(c) || c == '=' || c == ':') return false;
     return true;
 }
 
+// "%(" would start a reference that svnserve replaces by another user's password.
 bool isacceptedpassword(const std::string& password) {
-    return password.find_first_of("\r\n=") == std::string::npos;
+    for (char c : password)
+        if (iscontrol(c) || c == '=') return false;
+    return password.find("%(") == std::string::npos;
 }
+
+bool isdefault(const Entry& entry) {
+    return entry.kind == Entry::Kind::Section && equalsnocase(entry.name, "DEFAULT");
+}
+
+std::string folded(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+// The passwords as svnserve looks them up: a name of [users], or, once [users] holds any
+// name, one of [DEFAULT]; the last line of a name counts; "%(name)s" in a password stands for
+// that name's password, and a reference back to itself makes it empty.
+class Passwords {
+public:
+    explicit Passwords(const ConfigFile& file) {
+        // Built as svnserve builds it: a name that [DEFAULT] holds already is set there, even
+        // from a line of [users], once [users] holds a name.
+        std::string section;
+        for (const auto& entry : file.entries) {
+            if (entry.kind == Entry::Kind::Section) section = folded(entry.name);
+            if (entry.kind != Entry::Kind::Option) continue;
+            const auto key = folded(entry.name);
+            Option* existing = lookup(section, key);
+            if (existing)
+                *existing = {std::string(entry.value)};
+            else
+                sections_[section][key] = {std::string(entry.value)};
+        }
+    }
+
+    std::string of(std::string_view name) {
+        Option* option = find(name);
+        return option ? valueof(*option) : std::string();
+    }
+
+private:
+    enum State { Unexpanded, Expanding, Expanded, Cyclic };
+    struct Option {
+        std::string value;
+        State state = Unexpanded;
+    };
+    using Section = std::map<std::string, Option>;
+
+    Option* lookup(const std::string& section, const std::string& key) {
+        const auto in = sections_.find(section);
+        if (in == sections_.end()) return nullptr;
+        const auto at = in->second.find(key);
+        if (at != in->second.end()) return &at->second;
+        return section == "default" ? nullptr : lookup("default", key);
+    }
+
+    Option* find(std::string_view name) { return lookup("users", folded(name)); }
+
+    std::string valueof(Option& option) {
+        if (option.state == Expanding || option.state == Cyclic) {
+            option.state = Cyclic;
+            return {};
+        }
+        if (option.state == Unexpanded) {
+            option.state = Expanding;
+            std::string expanded;
+            const bool defined = expand(option.value, expanded);
+            option.state = defined ? Expanded : Cyclic;
+            option.value = defined ? expanded : std::string();
+        }
+        return option.value;
+    }
+
+    // False when the value depends on a cycle.
+    bool expand(const std::string& value, std::string& out) {
+        std::size_t from = 0, copied = 0;
+        for (;;) {
+            const auto start = value.find("%(", from);
+            if (start == std::string::npos || start + 2 == value.size()) break;
+            const auto end = value.find(")s", start + 2);
+            if (end == std::string::npos) break;
+            from = end + 2;
+            Option* other = find(std::string_view(value).substr(start + 2, end - start - 2));
+            if (!other) continue;
+            const std::string replacement = valueof(*other);
+            if (other->state == Cyclic) return false;
+            out.append(value, copied, start - copied).append(replacement);
+            copied = from;
+        }
+        out.append(value, copied, std::string::npos);
+        return true;
+    }
+
+    std::map<std::string, Section> sections_;
+};
 
 bool refuse(const char* text) {
     showmessage({text, "", Icon::None});
     return false;
 }
 
-bool fileerror() {
-    showmessage({"发生错误:", "错误", Icon::None});
-    return false;
+// The new password file: every line of the user replaced by the user line, or dropped when
+// deleting; a new user at the end of the last [users] section, which a file without one gets.
+std::string rebuilt(std::string_view content, const ConfigFile& file, const std::string& name,
+                    const std::string& userline, bool deleting) {
+    std::size_t lastusers = file.entries.size();
+    bool found = false, inusers = false;
+    for (std::size_t i = 0; i < file.entries.size(); ++i) {
+        const auto& entry = file.entries[i];
+        if (entry.kind == Entry::Kind::Section) {
+            inusers = isusers(entry);
+            if (inusers) lastusers = i;
+        } else if (inusers && entry.kind == Entry::Kind::Option && equalsnocase(entry.name, name)) {
+            found = true;
+        }
+    }
+    const bool adding = !deleting && !found;
+
+    Rebuild output(content, userline.size() + 16);
+    bool added = false, indefault = false;
+    inusers = false;
+    for (std::size_t i = 0; i < file.entries.size(); ++i) {
+        const auto& entry = file.entries[i];
+        if (entry.kind == Entry::Kind::Section) {
+            if (adding && !added && i > lastusers) {
+                output.add(userline);
+                added = true;
+            }
+            inusers = isusers(entry);
+            indefault = isdefault(entry);
+        }
+        const bool ofuser = entry.kind == Entry::Kind::Option && equalsnocase(entry.name, name);
+        if (ofuser && inusers) {
+            if (!deleting) output.add(userline);
+            continue;
+        }
+        // svnserve also logs in with the names of [DEFAULT]: a deleted user leaves it too.
+        if (ofuser && indefault && deleting) continue;
+        if (!(entry.kind == Entry::Kind::Empty && isblank(firstline(entry))))
+            output.keep(entry.whole);
+    }
+    if (adding && !added) {
+        if (lastusers == file.entries.size()) output.add("[users]");
+        output.add(userline);
+    }
+    return output.finish();
 }
 
 }  // namespace
 
-bool sameusername(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
+std::vector<const Entry*> useroptions(const ConfigFile& file) {
+    std::vector<const Entry*> options;
+    bool inusers = false;
+    for (const auto& entry : file.entries) {
+        if (entry.kind == Entry::Kind::Section) inusers = isusers(entry);
+        if (inusers && entry.kind == Entry::Kind::Option) options.push_back(&entry);
     }
-    return true;
+    return options;
+}
+
+bool sameusername(const std::string& a, const std::string& b) {
+    return equalsnocase(a, b);
 }
 
 std::string getpassword(const std::string& name) {
@@ -55,13 +204,7 @@ std::string getpassword(const std::string& name) {
     } catch (const FileError&) {
         return {};
     }
-    std::string password;
-    eachline(content, [&](std::string_view line) {
-        if (!isuserline(line, name)) return;
-        const auto pieces = splitat(line, "=");
-        password = pieces.size() > 1 ? trimmed(pieces[1]) : std::string();
-    });
-    return password;
+    return Passwords(readconfig(content)).of(name);
 }
 
 bool saveuser(const std::string& rawname, const std::string& rawpassword,
@@ -75,32 +218,17 @@ bool saveuser(const std::string& rawname, const std::string& rawpassword,
     if (!isacceptedname(name)) return refuse("用户名只能使用英文字母、数字或下划线!");
     if (!isacceptedpassword(password)) return refuse("密码不能包含换行符或“=”!");
 
-    std::string content;
     try {
-        content = readfile(PasswdPath);
-    } catch (const FileError&) {
-        return fileerror();
-    }
-
-    const std::string userline = name + " = " + password;
-    Rebuild output(content, userline.size() + 2);
-    bool found = false;
-    eachline(content, [&](std::string_view line) {
-        if (isuserline(line, name)) {
-            if (!deleting) {
-                output.add(userline);
-                found = true;
-            }
-        } else if (!isblank(line)) {
-            output.keep(line);
-        }
-    });
-    if (!deleting && !found) output.add(userline);
-
-    try {
-        rewrite(PasswdPath, output.take());
-    } catch (const FileError&) {
-        return fileerror();
+        editfile(PasswdPath, FileKind::Passwd,
+                 [&](std::string_view content, const ConfigFile& file) {
+                     return rebuilt(content, file, name, name + " = " + password, deleting);
+                 });
+    } catch (const FileError& error) {
+        showmessage({"发生错误:\r\n", "错误", Icon::None, error.what()});
+        return false;
+    } catch (const RefusedEdit& refused) {
+        showmessage({"发生错误:\r\n" + refusaltext(refused.fault), "错误", Icon::None});
+        return false;
     }
     // The rules go only once the user is gone, so a failed deletion changes neither file.
     if (deleting) dropuserrules(name);

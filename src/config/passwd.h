@@ -1,10 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "config/configfile.h"
 
 namespace orvane {
 
-// The password of the last line of `name`; empty when there is none or the file cannot be read.
+// The password of `name` as svnserve reads it; empty when there is none or the file cannot be
+// read.
 std::string getpassword(const std::string& name);
 
 // Whether svnserve takes two password-file names for one user: it compares them without
@@ -13,5 +17,8 @@ bool sameusername(const std::string& a, const std::string& b);
 
 // Saves (empty deleteflag) or deletes `name`. Shows its own message when it refuses or fails.
 bool saveuser(const std::string& name, const std::string& password, const std::string& deleteflag);
+
+// The users of a password file: the options of its [users] sections, in file order.
+std::vector<const Entry*> useroptions(const ConfigFile& file);
 
 }  // namespace orvane

@@ -11,30 +11,6 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-bool isblank(std::string_view line) {
-    return line.find_first_not_of(' ') == std::string_view::npos;
-}
-
-bool beginswith(std::string_view line, std::string_view prefix) {
-    // Most lines differ at the first character; that test is much cheaper than a compare.
-    if (prefix.empty()) return true;
-    if (line.size() < prefix.size() || line[0] != prefix[0]) return false;
-    return line.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::vector<std::string_view> splitat(std::string_view text, std::string_view separator) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const auto at = text.find(separator, start);
-        if (at == std::string_view::npos) break;
-        pieces.push_back(text.substr(start, at - start));
-        start = at + separator.size();
-    }
-    pieces.push_back(text.substr(start));
-    return pieces;
-}
-
 bool isasciiletter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -46,28 +22,72 @@ bool isasciiletters(std::string_view name) {
     return true;
 }
 
-Rebuild::Rebuild(std::string_view content, std::size_t extra) : content_(content) {
-    output_.reserve(content.size() + extra + 2);
+std::string_view byteordermark(std::string_view content) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return content.substr(0, 3) == mark ? mark : std::string_view();
 }
 
-void Rebuild::keep(std::string_view line) {
-    const auto begin = static_cast<std::size_t>(line.data() - content_.data());
-    const auto end = begin + line.size();
-    if (end + 1 >= content_.size() || content_[end] != '\r' || content_[end + 1] != '\n') {
-        // A lone CR or no line end at all: this line's end is written anew.
-        add(line);
-        return;
+std::vector<Line> splitlines(std::string_view content) {
+    std::vector<Line> lines;
+    std::size_t start = byteordermark(content).size();
+    while (start < content.size()) {
+        const auto feed = content.find('\n', start);
+        if (feed == std::string_view::npos) {
+            const auto rest = content.substr(start);
+            lines.push_back({rest, rest});
+            break;
+        }
+        auto end = feed;
+        if (end > start && content[end - 1] == '\r') --end;
+        lines.push_back(
+            {content.substr(start, end - start), content.substr(start, feed + 1 - start)});
+        start = feed + 1;
     }
+    return lines;
+}
+
+std::string_view lineendof(std::string_view content) {
+    const auto feed = content.find('\n');
+    if (feed != std::string_view::npos && (feed == 0 || content[feed - 1] != '\r')) return "\n";
+    return "\r\n";
+}
+
+bool isblank(std::string_view text) {
+    for (char c : text)
+        if (c != ' ' && c != '\r') return false;
+    return true;
+}
+
+Rebuild::Rebuild(std::string_view content, std::size_t extra)
+    : content_(content), lineend_(lineendof(content)) {
+    output_.reserve(content.size() + extra + 4);
+    output_.append(byteordermark(content));
+}
+
+void Rebuild::keep(std::string_view whole) {
+    if (whole.empty()) return;
+    const auto begin = static_cast<std::size_t>(whole.data() - content_.data());
     if (begin != runend_ || runbegin_ == runend_) {
         flush();
         runbegin_ = begin;
     }
-    runend_ = end + 2;
+    runend_ = begin + whole.size();
+    if (whole.back() != '\n') {
+        // The last line without line end: it gets one now.
+        flush();
+        output_.append(lineend_);
+    }
 }
 
-void Rebuild::add(std::string_view line) {
+void Rebuild::add(std::string_view text) {
     flush();
-    output_.append(line).append("\r\n");
+    output_.append(text).append(lineend_);
+}
+
+std::string Rebuild::finish() {
+    flush();
+    output_.append(lineend_);
+    return std::move(output_);
 }
 
 std::string Rebuild::take() {

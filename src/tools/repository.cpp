@@ -15,6 +15,16 @@ void notice(const char* text) {
     showmessage({text, "提示", Icon::Information});
 }
 
+// Any name a repository may be shown under: it goes into a command line only quoted, or as one
+// argument, and cannot name another folder or an option.
+bool isremovablename(const std::string& name) {
+    if (name.empty() || name[0] == '-' || name[0] == '.') return false;
+    for (char c : name)
+        if (!(isasciiletter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'))
+            return false;
+    return true;
+}
+
 // A command that cannot be started counts as failed.
 bool succeeds(const Command& command) {
     try {
@@ -26,7 +36,7 @@ bool succeeds(const Command& command) {
 
 }  // namespace
 
-// Names go into command lines and paths unquoted, so only ASCII letters pass.
+// Only ASCII letters make a new repository.
 bool createitem(const std::string& name, const std::function<bool()>& readnode) {
     if (!isasciiletters(name) || !succeeds(createrepositoryline(name))) {
         notice("创建库失败！");
@@ -37,8 +47,8 @@ bool createitem(const std::string& name, const std::function<bool()>& readnode) 
     // copy leaves the access file untouched.
     try {
         copytemplate(name);
-        append(AuthzPath, "[" + name + ":/]");
-    } catch (const FileError&) {
+        additemsection(name);
+    } catch (const std::runtime_error&) {
         succeeds(removerepositoryline(name));
         notice("创建库失败！");
         return false;
@@ -49,7 +59,7 @@ bool createitem(const std::string& name, const std::function<bool()>& readnode) 
 }
 
 void deleteitem(const std::string& name, const std::function<bool()>& readnode) {
-    if (!isasciiletters(name)) {
+    if (!isremovablename(name)) {
         notice("库移除失败！");
         return;
     }

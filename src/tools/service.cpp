@@ -26,8 +26,14 @@ void notice(const char* text) {
 
 void installservice() {
     if (outcome(createservice) != 0) return;
-    outcome(startservice);  // a failed start is not reported
-    notice("服务安装成功！");
+    // Success only for a server that runs: a service that is registered but not started
+    // serves nobody, and clients would be refused without a word.
+    if (outcome(startservice) == 0)
+        notice("服务安装成功！");
+    else
+        notice(
+            "服务已经安装，但没有启动成功，客户端现在还连不上。\n"
+            "请检查 svnserve 能否运行，然后手动启动服务，或卸载服务后重新安装。");
 }
 
 void unservice() {

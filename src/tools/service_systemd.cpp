@@ -61,7 +61,14 @@ int createservice() {
     if (unitexists() || !writeunit(unitfile(), systemd::unittext(asroot()))) return 1;
     try {
         systemctl({"daemon-reload"});
-        return systemctl({"enable", systemd::UnitName});
+        const int code = systemctl({"enable", systemd::UnitName});
+        if (code != 0) {
+            // Like a refused registration, a failed one leaves nothing behind: the unit goes,
+            // and systemd forgets what the reload had taught it.
+            unlink(unitfile().c_str());
+            systemctl({"daemon-reload"});
+        }
+        return code;
     } catch (const StartFailure&) {
         // Without systemctl nothing is registered, so nothing may be left behind either.
         unlink(unitfile().c_str());

@@ -1,12 +1,18 @@
 #include "ui/charfilter.h"
 
-#include <QLineEdit>
+#include <QToolTip>
 #include <algorithm>
+
+#include "ui/textbox.h"
 
 namespace orvane {
 
-CharFilter::CharFilter(QLineEdit* box, std::function<bool(QChar)> allowed)
-    : QValidator(box), allowed_(std::move(allowed)), last_(box->text()) {}
+CharFilter::CharFilter(TextBox* box, std::function<bool(QChar)> allowed, QString hint)
+    : QValidator(box),
+      box_(box),
+      allowed_(std::move(allowed)),
+      hint_(std::move(hint)),
+      last_(box->text()) {}
 
 QValidator::State CharFilter::validate(QString& input, int& pos) const {
     // The new characters are what stands between the text the box had and the part at
@@ -18,15 +24,34 @@ QValidator::State CharFilter::validate(QString& input, int& pos) const {
     while (suffix < shortest - prefix &&
            input[input.size() - 1 - suffix] == last_[last_.size() - 1 - suffix])
         ++suffix;
+    const qsizetype end = input.size() - suffix;
+
+    if (!box_->typing()) {
+        for (qsizetype i = prefix; i < end; ++i) {
+            if (!allowed_(input[i])) {
+                // The box takes its text back as it was, selection and all.
+                QToolTip::showText(box_->mapToGlobal(QPoint(0, box_->height())), hint_, box_);
+                return Invalid;
+            }
+        }
+        last_ = input;
+        return Acceptable;
+    }
 
     QString result = input.left(prefix);
     int newpos = pos;
-    for (qsizetype i = prefix; i < input.size() - suffix; ++i) {
-        if (allowed_(input[i]))
+    bool kept = false;
+    for (qsizetype i = prefix; i < end; ++i) {
+        if (allowed_(input[i])) {
             result += input[i];
-        else if (i < pos)
+            kept = true;
+        } else if (i < pos) {
             --newpos;
+        }
     }
+    // A key none of whose characters gets in has no effect at all: not even the selected
+    // text it would have replaced goes.
+    if (end > prefix && !kept) return Invalid;
     result += input.right(suffix);
     input = result;
     pos = std::clamp(newpos, 0, static_cast<int>(input.size()));
@@ -44,12 +69,18 @@ bool isasciiletterordigit(QChar c) {
     return isasciiletter(c) || (u >= '0' && u <= '9');
 }
 
-void filterletters(QLineEdit* box) {
-    box->setValidator(new CharFilter(box, isasciiletter));
+void filterletters(TextBox* box) {
+    box->setValidator(
+        new CharFilter(box, isasciiletter,
+                       QString::fromUtf8("粘贴或拖入的文字里有这里不能用的字符，没有放进来。\n"
+                                         "这里只能用英文字母 A–Z、a–z。")));
 }
 
-void filterlettersanddigits(QLineEdit* box) {
-    box->setValidator(new CharFilter(box, isasciiletterordigit));
+void filterlettersanddigits(TextBox* box) {
+    box->setValidator(
+        new CharFilter(box, isasciiletterordigit,
+                       QString::fromUtf8("粘贴或拖入的文字里有这里不能用的字符，没有放进来。\n"
+                                         "这里只能用英文字母 A–Z、a–z 和数字 0–9。")));
 }
 
 }  // namespace orvane

@@ -1,23 +1,28 @@
 #pragma once
 
+#include <QString>
 #include <QValidator>
 #include <functional>
 
-class QLineEdit;
-
 namespace orvane {
 
-// Lets into a text box only the characters that `allowed` accepts, whether typed, pasted,
-// dropped or entered through an input method: each new character that fails is left out.
-// Text the box already held when the filter was installed stays as it is, so a stored
-// password with other characters is not changed behind the user's back.
+class TextBox;
+
+// Lets into a text box only the characters that `allowed` accepts. Typed characters that fail
+// are left out one by one, so the key has no effect. A paste or a drop that holds any of them
+// is refused whole, never silently shortened (a password would then not be the one the user
+// meant), and `hint`, which says what the box takes, is shown at the box. Text the box already
+// held when the filter was installed stays as it is, so a stored password with other
+// characters is not changed behind the user's back.
 class CharFilter : public QValidator {
 public:
-    CharFilter(QLineEdit* box, std::function<bool(QChar)> allowed);
+    CharFilter(TextBox* box, std::function<bool(QChar)> allowed, QString hint);
     State validate(QString& input, int& pos) const override;
 
 private:
+    TextBox* box_;
     std::function<bool(QChar)> allowed_;
+    QString hint_;
     mutable QString last_;
 };
 
@@ -25,7 +30,7 @@ bool isasciiletter(QChar c);
 bool isasciiletterordigit(QChar c);
 
 // Installs a filter on `box` that keeps its current text.
-void filterletters(QLineEdit* box);
-void filterlettersanddigits(QLineEdit* box);
+void filterletters(TextBox* box);
+void filterlettersanddigits(TextBox* box);
 
 }  // namespace orvane

@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 
@@ -11,6 +10,7 @@
 #include "tools/repository.h"
 #include "ui/charfilter.h"
 #include "ui/messagebox.h"
+#include "ui/textbox.h"
 #include "ui/twips.h"
 #include "ui/waitcursor.h"
 
@@ -32,7 +32,7 @@ ItemAdd::ItemAdd(std::function<bool()> readnode)
     caption->setObjectName("Label");
     caption->setGeometry(twipsrect(120, 460, 2055, 375));
     caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Text1 = new QLineEdit(frame);
+    Text1 = new TextBox(frame);
     Text1->setObjectName("Text1");
     Text1->setGeometry(twipsrect(720, 360, 3255, 375));
     filterletters(Text1);

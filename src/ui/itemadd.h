@@ -4,9 +4,9 @@
 
 #include "ui/dialogwindow.h"
 
-class QLineEdit;
-
 namespace orvane {
+
+class TextBox;
 
 // Asks for the name of a new repository and creates it.
 class ItemAdd : public DialogWindow {
@@ -18,7 +18,7 @@ private:
     void save();
 
     std::function<bool()> readnode_;
-    QLineEdit* Text1;
+    TextBox* Text1;
 };
 
 }  // namespace orvane

@@ -6,7 +6,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "config/authz.h"
 #include "config/installation.h"
@@ -146,14 +148,35 @@ void ItemConfig::showEvent(QShowEvent* event) {
 }
 
 void ItemConfig::save() {
+    // The dialog was built from the files as they were when it opened; the main window may
+    // have deleted the repository or users since, and a save must not bring them back.
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(apppath("/backupsys/svnroot/" + ItemName), ignored)) {
+        notice("此库已经被删除，权限设置没有保存。", "提示");
+        close();
+        return;
+    }
+    bool ticked = false;
+    for (std::size_t k = 0; k < names_.size(); ++k) {
+        if (WriteChecks[k]->isChecked())
+            ReadChecks[k]->setChecked(true);  // writing implies reading
+        ticked = ticked || ReadChecks[k]->isChecked();
+    }
+    std::unordered_set<std::string> users;
+    if (ticked) {
+        try {
+            const std::vector<std::string> listed = listusers();
+            users.insert(listed.begin(), listed.end());
+        } catch (const FileError&) {
+            // Which rows still are users cannot be known: nothing is written.
+            notice("库权限配置保存失败！", "提示");
+            return;
+        }
+    }
     std::string section = "[" + ItemName + ":/]\r\n";
     for (std::size_t k = 0; k < names_.size(); ++k) {
-        if (WriteChecks[k]->isChecked()) {
-            ReadChecks[k]->setChecked(true);  // writing implies reading
-            section += names_[k] + " = rw\r\n";
-        } else if (ReadChecks[k]->isChecked()) {
-            section += names_[k] + " = r\r\n";
-        }
+        if (!ReadChecks[k]->isChecked() || users.count(names_[k]) == 0) continue;
+        section += names_[k] + (WriteChecks[k]->isChecked() ? " = rw\r\n" : " = r\r\n");
     }
     if (saveitemsection(ItemName, section)) {
         notice("库权限配置保存成功！", "提示");

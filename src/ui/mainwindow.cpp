@@ -190,7 +190,7 @@ void Main::openitemconfig() {
 void Main::deleteitem() {
     std::string name;
     if (!selection(TreeView1, NoItemSelected, name)) return;
-    if (!confirm(this, "确认要删除此库吗？移除后将无法恢复!!", "删除确认")) return;
+    if (!confirm(this, "确认要删除此库吗？移除后将无法恢复!!", "删除确认", name)) return;
     WaitCursor wait;
     orvane::deleteitem(name, [this] { return readnode(); });
 }
@@ -217,8 +217,10 @@ void Main::openuserconfig(bool edit) {
 }
 
 void Main::deleteuser() {
-    if (!confirm(this, "确认要删除此用户吗？", "用户删除确认")) return;
+    // The question comes before the selection check; it names the user when there is one.
     std::string name;
+    if (!TreeView2->selectedname(name)) name.clear();
+    if (!confirm(this, "确认要删除此用户吗？", "用户删除确认", name)) return;
     if (!selection(TreeView2, NoUserSelected, name)) return;
     if (saveuser(name, DeletePlaceholder, "Yes") && !name.empty()) readuser();
 }

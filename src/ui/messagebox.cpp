@@ -29,7 +29,8 @@ void showbox(const Message& message) {
     QMessageBox box(
         message.icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
         QString::fromUtf8(message.title),
-        QString::fromUtf8(message.text) + QString::fromLocal8Bit(message.filebytes),
+        QString::fromUtf8(message.text) + QString::fromLocal8Bit(message.filebytes) +
+            QString::fromUtf8(message.tail),
         QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     ArrowCursor arrow;
@@ -46,8 +47,12 @@ void notice(const char* text, const char* title, bool informationicon) {
     showmessage({text, title, informationicon ? Icon::Information : Icon::None});
 }
 
-bool confirm(QWidget* parent, const char* text, const char* title) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(text),
+bool confirm(QWidget* parent, const char* text, const char* title, const std::string& target) {
+    QString question = QString::fromUtf8(text);
+    if (!target.empty())
+        question += QStringLiteral("\n\n") +
+                    QString::fromLocal8Bit(target.data(), static_cast<qsizetype>(target.size()));
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), question,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     box.setTextFormat(Qt::PlainText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 class QWidget;
 
@@ -13,6 +14,8 @@ void installmessagebox();
 void notice(const char* text, const char* title, bool informationicon = true);
 
 // Asks a deletion question: Yes and No, Yes the default, no icon. Anything but No goes ahead.
-bool confirm(QWidget* parent, const char* text, const char* title);
+// A `target` (bytes, as a listing gave them) follows the question after a blank line, so the
+// administrator sees what is about to go; empty when nothing is selected.
+bool confirm(QWidget* parent, const char* text, const char* title, const std::string& target);
 
 }  // namespace orvane

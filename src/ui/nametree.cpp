@@ -101,10 +101,26 @@ NameTree::NameTree(QWidget* parent, const char* name, const QString& picture,
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(20, 16));
     viewport()->installEventFilter(new TreeMouse(this, std::move(doubleclicked)));
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &NameTree::keepcurrentselected);
     // A click on a node marks it expanded; the nodes have no children, so nothing changes.
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) model_->markexpanded(index.row());
     });
+}
+
+void NameTree::focusInEvent(QFocusEvent* event) {
+    QTreeView::focusInEvent(event);
+    keepcurrentselected();
+}
+
+void NameTree::keepcurrentselected() {
+    // Qt makes the first node current when the tree gets the focus, and keeps a node current
+    // when it is deselected: drawn as if it were selected, while the handlers find no
+    // selection and the first Down key skips it. A node is current only while it is selected.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !selectionModel()->isSelected(current))
+        selectionModel()->clearCurrentIndex();
 }
 
 void NameTree::fill(std::vector<std::string> names) {

@@ -34,7 +34,12 @@ public:
     QList<int> selectedrows() const;
     bool isnodeexpanded(int row) const;
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
+    void keepcurrentselected();
+
     NameModel* model_;
 };
 

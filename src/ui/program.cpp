@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <memory>
 
+#include "config/edit.h"
 #include "config/installation.h"
 #include "ui/mainwindow.h"
 
@@ -26,6 +27,8 @@ int runprogram() {
     QObject::connect(window.get(), &Main::ended, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window->show();
+    // A hand edit that svnserve refuses locks everybody out: say so before anything else.
+    reportfaults();
     return QApplication::exec();
 }
 

@@ -2,15 +2,17 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
 #include <limits>
 
 #include "config/installation.h"
+#include "config/listings.h"
 #include "config/passwd.h"
 #include "ui/charfilter.h"
 #include "ui/messagebox.h"
+#include "ui/textbox.h"
 #include "ui/twips.h"
 
 namespace orvane {
@@ -36,8 +38,8 @@ void darkcyan(QLabel* label) {
     label->setPalette(colours);
 }
 
-QLineEdit* makebox(QWidget* parent, const char* name, QRect place) {
-    auto* box = new QLineEdit(parent);
+TextBox* makebox(QWidget* parent, const char* name, QRect place) {
+    auto* box = new TextBox(parent);
     box->setObjectName(name);
     box->setGeometry(place);
     box->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
@@ -77,6 +79,8 @@ UserConfig::UserConfig(std::function<bool()> readuser, QWidget* parent)
 
 void UserConfig::load() {
     if (!EditUserName.empty()) {
+        editing_ = true;
+        editname_ = EditUserName;
         UserName->setText(QString::fromLocal8Bit(QByteArray::fromStdString(EditUserName)));
         PassWord->setText(
             QString::fromLocal8Bit(QByteArray::fromStdString(getpassword(EditUserName))));
@@ -99,8 +103,31 @@ void UserConfig::showEvent(QShowEvent* event) {
 }
 
 void UserConfig::save() {
-    if (saveuser(UserName->text().toLocal8Bit().toStdString(),
-                 PassWord->text().toLocal8Bit().toStdString(), "")) {
+    const std::string name = editing_ ? editname_ : UserName->text().toLocal8Bit().toStdString();
+    // The file as it is now, not as it was when the dialog opened: the main window may have
+    // changed it meanwhile. When it cannot be read, saveuser says so.
+    std::vector<std::string> users;
+    bool listed = true;
+    try {
+        users = listusers();
+    } catch (const FileError&) {
+        listed = false;
+    }
+    if (listed && editing_ && std::find(users.begin(), users.end(), name) == users.end()) {
+        // Saving would bring back a user that was deleted, with their old password.
+        notice("此用户已经被删除，密码没有保存。", "提示");
+        close();
+        return;
+    }
+    if (listed && !editing_ &&
+        std::any_of(users.begin(), users.end(),
+                    [&name](const std::string& user) { return sameusername(user, name); })) {
+        // svnserve takes names that differ only in case for one user: adding would take over
+        // that user's account.
+        notice("已经有相同用户名存在！", "提示");
+        return;
+    }
+    if (saveuser(name, PassWord->text().toLocal8Bit().toStdString(), "")) {
         notice("保存成功!", "提示", false);
         if (readuser_) readuser_();
         close();

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "ui/dialogwindow.h"
 
-class QLineEdit;
 class QPushButton;
 
 namespace orvane {
+
+class TextBox;
 
 // Adds a user (EditUserName empty) or edits the password of the user EditUserName names.
 class UserConfig : public DialogWindow {
@@ -23,8 +25,10 @@ private:
     void save();
 
     std::function<bool()> readuser_;
-    QLineEdit* UserName;
-    QLineEdit* PassWord;
+    bool editing_ = false;
+    std::string editname_;  // the edited user's name as the listing gave it
+    TextBox* UserName;
+    TextBox* PassWord;
     QPushButton* save_;
 };
 

@@ -1,6 +1,9 @@
 // Reading and editing repository sections and user rules in the access file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "config/authz.h"
 #include "config/installation.h"
 #include "config/replacewatch.h"
@@ -32,13 +35,25 @@ TEST(Getitemrules, ReadsEverySectionOfTheRepository) {
         {"comments and blank lines only", "[a:/]\r\n# x = r\r\n\r\n   \r\n[b:/]\r\nbob = r\r\n",
          "a", none},
         {"rule", "[a:/]\r\nalice = rw\r\n", "a", {{"alice", "rw"}}},
-        {"indented, trailing spaces", "[a:/]\r\n   alice = rw   \r\n", "a", {{"alice", "rw"}}},
-        {"two separators", "[a:/]\r\nalice = rw = r\r\n", "a", {{"alice", "rw"}}},
-        {"no space before =", "[a:/]\r\nalice= rw\r\n", "a", {{"alice= rw", ""}}},
-        {"no space after =", "[a:/]\r\nalice =rw\r\n", "a", {{"alice =rw", ""}}},
-        {"begins with the separator", "[a:/]\r\n = r\r\n", "a", {{"", "r"}}},
-        {"indented comment is a rule", "[a:/]\r\n  # x = r\r\n", "a", {{"# x", "r"}}},
-        {"tab line is a rule", "[a:/]\r\n\t\r\n", "a", {{"\t", ""}}},
+        {"every form of option line",
+         "[a:/]\r\nalice=rw\r\nbob: r\r\ncarol\t= rw\r\n",
+         "a",
+         {{"alice", "rw"}, {"bob", "r"}, {"carol", "rw"}}},
+        {"whitespace trimmed", "[a:/]\r\nalice =   rw \t\r\n", "a", {{"alice", "rw"}}},
+        {"everything after the first separator",
+         "[a:/]\r\nalice = rw = r\r\n",
+         "a",
+         {{"alice", "rw = r"}}},
+        {"continuation line joins the value",
+         "[a:/]\r\nalice = r\r\n  w\r\n",
+         "a",
+         {{"alice", "r w"}}},
+        {"indented line after the header is no rule", "[a:/]\r\n  x = r\r\n", "a", none},
+        {"a line without a name is no rule", "[a:/]\r\n= r\r\n", "a", none},
+        {"groups and tokens are rows too",
+         "[a:/]\r\n@devs = rw\r\n* = r\r\n",
+         "a",
+         {{"@devs", "rw"}, {"*", "r"}}},
         {"order kept, duplicates kept",
          "[a:/]\r\nb = r\r\na = rw\r\nb = rw\r\n",
          "a",
@@ -48,39 +63,24 @@ TEST(Getitemrules, ReadsEverySectionOfTheRepository) {
          "[a:/]\r\nx = r\r\n[a:/trunk]\r\ny = r\r\n",
          "a",
          {{"x", "r"}}},
-        {"indented bracket line does not end it",
-         "[a:/]\r\n [b:/]\r\nx = r\r\n",
-         "a",
-         {{"[b:/]", ""}, {"x", "r"}}},
         {"two sections, file order",
          "[a:/]\r\nx = r\r\n[b:/]\r\nz = r\r\n[a:/]\r\ny = rw\r\n",
          "a",
          {{"x", "r"}, {"y", "rw"}}},
-        {"header right after a section goes on reading",
-         "[a:/]\r\nx = r\r\n[a:/]\r\ny = r\r\n",
-         "a",
-         {{"x", "r"}, {"y", "r"}}},
         {"last section up to the end, no line end", "[b:/]\r\n[a:/]\r\nx = r", "a", {{"x", "r"}}},
         {"a is not ab", "[ab:/]\r\nx = r\r\n", "a", none},
         {"ab is not a", "[a:/]\r\nx = r\r\n", "ab", none},
         {"header with remark", "[a:/] remark\r\nx = r\r\n", "a", {{"x", "r"}}},
-        {"indented header not one", " [a:/]\r\nx = r\r\n", "a", none},
+        {"indented header not one", "[b:/]\r\n [a:/]\r\nx = r\r\n", "a", none},
         {"other case not one", "[A:/]\r\nx = r\r\n", "a", none},
-        {"CR alone ends lines", "[a:/]\rx = r\ry = rw\r", "a", {{"x", "r"}, {"y", "rw"}}},
+        {"LF file", "[a:/]\nx = r\ny = rw\n", "a", {{"x", "r"}, {"y", "rw"}}},
+        {"after a byte-order mark", "\xEF\xBB\xBF[a:/]\r\nx = r\r\n", "a", {{"x", "r"}}},
+        {"a lone CR ends nothing", "[a:/]\rx = r\ry = rw\r", "a", none},
         {"mixed file: alpha",
          test::fixture("config/authz-mixed"),
          "alpha",
-         {{"alice", "rw"},
-          {"#indented", "r"},
-          {"bob", "r"},
-          {"carol=r", ""},
-          {"", "r"},
-          {"[indented:/]", ""},
-          {"frank", "rw"}}},
-        {"mixed file: ab",
-         test::fixture("config/authz-mixed"),
-         "ab",
-         {{"ab", "rw"}, {"abc", "r"}, {"ab= r", ""}, {"ab", "r"}}},
+         {{"alice", "rw"}, {"@team", "r"}, {"bob", "r"}, {"carol", "rw"}, {"*", ""}}},
+        {"mixed file: ab", test::fixture("config/authz-mixed"), "ab", {{"ab", "rw"}, {"abc", "r"}}},
         {"mixed file: beta, last line", test::fixture("config/authz-mixed"), "beta", {{"ab", "r"}}},
     };
     test::TempInstallation installation;
@@ -106,18 +106,23 @@ TEST(Dropitemsection, RemovesEverySectionOfTheRepository) {
         {"empty file", "", "a", "\r\n"},
         {"no section still rewritten", "[b:/]\r\n\r\nx = r\r\n  \r\n", "a",
          "[b:/]\r\nx = r\r\n\r\n"},
-        {"section in the middle", "[b:/]\r\n[a:/]\r\nx = r\r\n# c\r\n y = r\r\n[c:/]\r\n", "a",
+        {"section in the middle", "[b:/]\r\n[a:/]\r\nx = r\r\n# c\r\ny = r\r\n[c:/]\r\n", "a",
          "[b:/]\r\n[c:/]\r\n\r\n"},
         {"two sections", "[a:/]\r\nx = r\r\n[b:/]\r\n[a:/]\r\ny = r\r\n", "a", "[b:/]\r\n\r\n"},
         {"last section, no line end", "[b:/]\r\n[a:/]\r\nx = r", "a", "[b:/]\r\n\r\n"},
-        {"path section ends it and stays", "[a:/]\r\nx = r\r\n[a:/trunk]\r\ny = r\r\n", "a",
-         "[a:/trunk]\r\ny = r\r\n\r\n"},
+        {"path sections go too", "[a:/]\r\nx = r\r\n[a:/trunk]\r\ny = r\r\n[b:/]\r\n", "a",
+         "[b:/]\r\n\r\n"},
+        {"glob sections of it go too", "[:glob:a:/**/secret]\r\ny = r\r\n[b:/]\r\n", "a",
+         "[b:/]\r\n\r\n"},
         {"ab untouched by a", "[ab:/]\r\nx = r\r\n[a:/]\r\n", "a", "[ab:/]\r\nx = r\r\n\r\n"},
         {"header with remark removed", "[a:/] old\r\nx = r\r\n", "a", "\r\n"},
-        {"indented header not one", " [a:/]\r\nx = r\r\n", "a", " [a:/]\r\nx = r\r\n\r\n"},
         {"other case not one", "[A:/]\r\nx = r\r\n", "a", "[A:/]\r\nx = r\r\n\r\n"},
+        {"global sections stay", "[/]\r\n* = r\r\n[/trunk]\r\n[a:/]\r\n", "a",
+         "[/]\r\n* = r\r\n[/trunk]\r\n\r\n"},
         {"lines before the first header stay", "# top\r\n[groups]\r\ng = x\r\n[a:/]\r\n", "a",
          "# top\r\n[groups]\r\ng = x\r\n\r\n"},
+        {"LF file stays LF", "[a:/]\nharry = rw\n[B:/]\nharry = rw\n", "a",
+         "[B:/]\nharry = rw\n\n"},
         {"mixed file", test::fixture("config/authz-mixed"), "alpha",
          test::fixture("config/authz-mixed.drop-alpha")},
     };
@@ -145,6 +150,20 @@ TEST(Saveitemsection, ReplacesTheSectionAtTheEnd) {
          "[b:/]\r\n\r\n" + section + "\r\n"},
         {"last line without end", "[b:/]\r\ny = r", "a",
          "[b:/]\r\ny = r\r\n\r\n" + section + "\r\n"},
+        {"lines the dialog cannot show stay, in order",
+         "[a:/]\r\n* = r\r\nharry = r\r\n@devs = rw\r\n# note\r\n$authenticated = r\r\n"
+         "&al = r\r\n~sally = r\r\n[groups]\r\ndevs = harry\r\n[aliases]\r\nal = harry\r\n",
+         "a",
+         "[groups]\r\ndevs = harry\r\n[aliases]\r\nal = harry\r\n\r\n[a:/]\r\n* = r\r\n"
+         "@devs = rw\r\n# note\r\n$authenticated = r\r\n&al = r\r\n~sally = r\r\n"
+         "alice = rw\r\nbob = r\r\n\r\n"},
+        {"continuation lines of a kept rule stay with it",
+         "[groups]\r\ndevs = x\r\n[a:/]\r\n@devs = r\r\n  w\r\nold = r\r\n", "a",
+         "[groups]\r\ndevs = x\r\n\r\n[a:/]\r\n@devs = r\r\n  w\r\n" + section.substr(7) + "\r\n"},
+        {"path sections stay where they are", "[a:/trunk]\r\nx = r\r\n[a:/]\r\ny = r\r\n", "a",
+         "[a:/trunk]\r\nx = r\r\n\r\n" + section + "\r\n"},
+        {"LF file stays LF", "[a:/]\nharry = rw\n[B:/]\nharry = rw\n", "a",
+         "[B:/]\nharry = rw\n\n[a:/]\nalice = rw\nbob = r\n\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,18 +176,21 @@ TEST(Saveitemsection, ReplacesTheSectionAtTheEnd) {
     }
 }
 
+// On a file without hidden rules: the same bytes as dropping the section and appending the
+// new one, in one write.
 TEST(Saveitemsection, SameBytesAsDropThenAppendInOneWrite) {
+    const std::string before = "[alpha:/]\r\nharry = r\r\n[beta:/]\r\nsally = rw\r\n";
     const std::string sections[] = {"[alpha:/]\r\nzoe = rw\r\n", "[alpha:/]\r\n",
-                                    "[alpha:/]\r\nno line end"};
+                                    "[alpha:/]\r\nno = r"};
     for (const auto& section : sections) {
         SCOPED_TRACE(section);
         test::TempInstallation installation;
-        installation.write("conf/authz", test::fixture("config/authz-mixed"));
+        installation.write("conf/authz", before);
         ASSERT_TRUE(dropitemsection("alpha"));
         append(AuthzPath, section);
         const std::string twosteps = installation.read("conf/authz");
 
-        installation.write("conf/authz", test::fixture("config/authz-mixed"));
+        installation.write("conf/authz", before);
         test::ReplaceWatch watch;
         ASSERT_TRUE(saveitemsection("alpha", section));
         EXPECT_EQ(installation.read("conf/authz"), twosteps);
@@ -203,17 +225,39 @@ TEST(Dropuserrules, RemovesTheUsersLinesEverywhere) {
         {"empty file", "", "ab", "\r\n"},
         {"user without lines still rewritten", "[a:/]\r\n\r\nx = r\r\n", "ab",
          "[a:/]\r\nx = r\r\n\r\n"},
-        {"every section and outside", "ab = r\r\n[a:/]\r\nab = rw\r\n[groups]\r\nab and more\r\n",
-         "ab", "[a:/]\r\n[groups]\r\n\r\n"},
+        {"every rule section", "[/]\r\nab = r\r\n[a:/]\r\nab = rw\r\n[a:/trunk]\r\nab = r\r\n",
+         "ab", "[/]\r\n[a:/]\r\n[a:/trunk]\r\n\r\n"},
         {"longer name stays", "[a:/]\r\nabc = r\r\nab = r\r\n", "ab", "[a:/]\r\nabc = r\r\n\r\n"},
-        {"no-space rule stays", "[a:/]\r\nab= r\r\nab=r\r\n", "ab",
-         "[a:/]\r\nab= r\r\nab=r\r\n\r\n"},
-        {"indented rule stays", "[a:/]\r\n ab = r\r\n", "ab", "[a:/]\r\n ab = r\r\n\r\n"},
-        {"case-sensitive", "[a:/]\r\nAb = r\r\n", "ab", "[a:/]\r\nAb = r\r\n\r\n"},
+        {"every form of the rule goes", "[a:/]\r\nab= r\r\nab:r\r\nab\t= rw\r\n", "ab",
+         "[a:/]\r\n\r\n"},
+        {"continuation lines go with it", "[a:/]\r\nab = r\r\n  w\r\nx = r\r\n", "ab",
+         "[a:/]\r\nx = r\r\n\r\n"},
+        {"case variants of the user go", "[a:/]\r\nAb = r\r\nAB = rw\r\n", "ab", "[a:/]\r\n\r\n"},
+        {"inversions, groups, aliases and their definitions stay",
+         "[groups]\r\nab = x\r\n[aliases]\r\nab = ab\r\n[a:/]\r\n~ab = r\r\n@ab = r\r\n&ab = r\r\n",
+         "ab",
+         "[groups]\r\nab = x\r\n[aliases]\r\nab = ab\r\n[a:/]\r\n~ab = r\r\n@ab = r\r\n&ab = r\r\n"
+         "\r\n"},
+        {"leaves group member lists", "[groups]\r\nadmin = admin, bob\r\n[A:/]\r\n@admin = rw\r\n",
+         "admin", "[groups]\r\nadmin = bob\r\n[A:/]\r\n@admin = rw\r\n\r\n"},
+        {"from the middle and the end of a list", "[groups]\r\ng = a, ab, c\r\nh=c,ab\r\n", "ab",
+         "[groups]\r\ng = a, c\r\nh=c\r\n\r\n"},
+        {"last member leaves an empty group", "[groups]\r\ng = ab\r\n[a:/]\r\n@g = r\r\n", "ab",
+         "[groups]\r\ng =\r\n[a:/]\r\n@g = r\r\n\r\n"},
+        // svnserve ignores the rules of an empty group, "~@qa" too: everybody else would lose it.
+        {"a member stays when leaving would empty a group that a ~@ rule names",
+         "[groups]\r\nqa = ab\r\n[a:/]\r\n~@qa = r\r\nab = r\r\n", "ab",
+         "[groups]\r\nqa = ab\r\n[a:/]\r\n~@qa = r\r\n\r\n"},
+        {"a list over several lines is written on one", "[groups]\r\ng = a,\r\n  ab, c\r\n", "ab",
+         "[groups]\r\ng = a, c\r\n\r\n"},
         {"headers stay without rules", "[a:/]\r\nab = r\r\n[b:/]\r\nab = rw", "ab",
          "[a:/]\r\n[b:/]\r\n\r\n"},
+        {"LF file stays LF", "[groups]\ng = ab, x\n[a:/]\nab = r\n", "ab",
+         "[groups]\ng = x\n[a:/]\n\n"},
         {"mixed file", test::fixture("config/authz-mixed"), "ab",
          test::fixture("config/authz-mixed.drop-ab-rules")},
+        {"mixed file, a group member", test::fixture("config/authz-mixed"), "bob",
+         test::fixture("config/authz-mixed.drop-bob-rules")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,7 +278,8 @@ TEST(Dropuserrules, FailureShowsWhatWasGathered) {
         EXPECT_FALSE(dropuserrules("ab"));
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_EQ(recorder.messages[0].text, "发生错误:\r\n");
-        EXPECT_EQ(recorder.messages[0].filebytes, "");
+        EXPECT_EQ(recorder.messages[0].filebytes, std::strerror(ENOENT));
+        EXPECT_EQ(recorder.messages[0].tail, "");
         EXPECT_EQ(recorder.messages[0].title, "错误");
         EXPECT_EQ(recorder.messages[0].icon, Icon::None);
         EXPECT_FALSE(test::exists(AuthzPath));
@@ -249,9 +294,28 @@ TEST(Dropuserrules, FailureShowsWhatWasGathered) {
         EXPECT_FALSE(dropuserrules("ab"));
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_EQ(recorder.messages[0].text, "发生错误:\r\n");
-        EXPECT_EQ(recorder.messages[0].filebytes, "[a:/]\r\nabc = rw\r\n");
+        EXPECT_EQ(recorder.messages[0].filebytes,
+                  "simulated failure at " + std::string(step) + "\r\n[a:/]\r\nabc = rw\r\n");
+        EXPECT_EQ(recorder.messages[0].tail, "");
         EXPECT_EQ(recorder.messages[0].title, "错误");
         EXPECT_EQ(installation.read("conf/authz"), before);
+    }
+    {
+        SCOPED_TRACE("a long file shows its first 20 lines");
+        test::TempInstallation installation;
+        test::MessageRecorder recorder;
+        std::string before, shown;
+        for (int i = 0; i < 30; ++i) {
+            const std::string line = "[r" + std::to_string(i) + ":/]";
+            before += line + "\r\n";
+            if (i < 20) shown += (i ? "\r\n" : "") + line;
+        }
+        installation.write("conf/authz", before);
+        test::ReplaceWatch watch("written");
+        EXPECT_FALSE(dropuserrules("ab"));
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].filebytes, "simulated failure at written\r\n" + shown);
+        EXPECT_EQ(recorder.messages[0].tail, "\r\n…");
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(Readlines, SplitsAtCrAndCrLfOnly) {
+TEST(Readlines, SplitsAtLfAloneOrAfterCr) {
     const struct {
         const char* what;
         std::string bytes;
@@ -19,13 +19,22 @@ TEST(Readlines, SplitsAtCrAndCrLfOnly) {
     } cases[] = {
         {"empty file", "", {}},
         {"CR LF", "a\r\nb\r\n", {"a", "b"}},
-        {"CR alone", "a\rb\r", {"a", "b"}},
-        {"lone LF stays inside", "a\nb\nc\r\n", {"a\nb\nc"}},
-        {"LF only file is one line", "a\nb\n", {"a\nb\n"}},
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"mixed", "a\r\nb\nc", {"a", "b", "c"}},
+        {"a lone CR ends nothing", "a\rb\r", {"a\rb\r"}},
         {"last line without end", "a\r\nlast", {"a", "last"}},
-        {"empty lines kept", "\r\n\r\r\n", {"", "", ""}},
-        {"LF CR is LF in a line, then the end", "a\n\rb", {"a\n", "b"}},
-        {"CR CR LF", "a\r\r\n", {"a", ""}},
+        {"empty lines kept", "\r\n\n\r\n", {"", "", ""}},
+        {"CR CR LF keeps one CR", "a\r\r\n", {"a\r"}},
+        {"byte-order mark belongs to no line",
+         "\xEF\xBB\xBF"
+         "a\r\nb",
+         {"a", "b"}},
+        {"a mark elsewhere is text",
+         "a\r\n\xEF\xBB\xBF"
+         "b",
+         {"a",
+          "\xEF\xBB\xBF"
+          "b"}},
         {"spaces and tabs kept", "  x \t\r\n", {"  x \t"}},
         {"NUL and high bytes",
          std::string("\0\xe4\xb8\xad\r\n", 6),
@@ -79,9 +88,10 @@ TEST(Append, PutsTextOnALineOfItsOwn) {
     } cases[] = {
         {"after CR LF", "a\r\n", "[b:/]", "a\r\n[b:/]\r\n"},
         {"after a rebuild's empty line", "a\r\n\r\n", "[b:/]", "a\r\n\r\n[b:/]\r\n"},
-        {"after CR alone", "a\r", "b", "a\rb\r\n"},
+        {"LF file gets LF", "a\n", "b", "a\nb\n"},
+        {"a lone CR ends no line", "a\r", "b", "a\r\r\nb\r\n"},
         {"last line without end is ended first", "a", "b", "a\r\nb\r\n"},
-        {"last line ending in lone LF is ended first", "a\n", "b", "a\n\r\nb\r\n"},
+        {"LF file without last end", "a\nb", "c", "a\nb\nc\n"},
         {"empty file", "", "b", "b\r\n"},
         {"several lines", "a\r\n", "b\r\nc = r\r\n", "a\r\nb\r\nc = r\r\n\r\n"},
     };
@@ -109,9 +119,14 @@ TEST(Copytemplate, EveryLineEndedByCrLf) {
         {"CR LF kept", "[general]\r\nanon-access = none\r\n",
          "[general]\r\nanon-access = none\r\n"},
         {"blank lines survive", "a\r\n\r\n   \r\nb\r\n", "a\r\n\r\n   \r\nb\r\n"},
-        {"CR alone becomes CR LF", "a\rb\r", "a\r\nb\r\n"},
+        {"LF becomes CR LF", "a\nb\n", "a\r\nb\r\n"},
+        {"a lone CR stays inside its line", "a\rb", "a\rb\r\n"},
         {"last line gains a line end", "a\r\nb", "a\r\nb\r\n"},
-        {"lone LF stays in its line", "a\nb", "a\nb\r\n"},
+        {"byte-order mark stays",
+         "\xEF\xBB\xBF"
+         "a\n",
+         "\xEF\xBB\xBF"
+         "a\r\n"},
         {"empty template, empty copy", "", ""},
     };
     test::TempInstallation installation;

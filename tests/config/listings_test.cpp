@@ -16,67 +16,65 @@ struct ListingCase {
     Names names;
 };
 
-// The one-line tests give the same names as the listings.
-Names namesbyline(const std::string& path, bool (*lists)(std::string_view, std::string&)) {
-    Names names;
-    std::string name = "untouched";
-    for (const auto& line : readlines(path))
-        if (lists(line, name)) names.push_back(name);
-    return names;
-}
-
-TEST(Listusers, NamesAreTheLeadingRunOfLettersDigitsAndUnderscores) {
+TEST(Listusers, UsersAreTheOptionsOfTheUsersSection) {
     const ListingCase cases[] = {
         {"empty file", "", {}},
-        {"no matching line", "[users]\r\n# comment\r\n  alice = x\r\n\r\n", {}},
-        {"user line", "alice = secret\r\n", {"alice"}},
-        {"name directly followed by =", "alice=secret\r\n", {"alice"}},
-        {"name alone", "alice\r\n", {"alice"}},
-        {"stops at a dot", "john.doe = x\r\n", {"john"}},
-        {"underscore and digits included", "_x9 = a\r\n9lives = b\r\n", {"_x9", "9lives"}},
-        {"indented line not listed", " alice = x\r\n", {}},
-        {"tab first not listed", "\talice = x\r\n", {}},
-        {"header and comment not listed", "[users]\r\n#alice = x\r\n", {}},
-        {"non-ASCII first letter not listed",
-         "\xe5\xbc\xa0\xe4\xb8\x89 = x\r\n\xc3\xa9mile = x\r\n",
-         {}},
-        {"non-ASCII later ends the name", "ab\xc3\xa9 = x\r\n", {"ab"}},
+        {"no option", "[users]\r\n# comment\r\n\r\n", {}},
+        {"user line", "[users]\r\nalice = secret\r\n", {"alice"}},
+        {"every form of option line",
+         "[users]\r\na=1\r\nb = 2\r\nc\t= 3\r\nd: 4\r\ne :5\r\n",
+         {"a", "b", "c", "d", "e"}},
+        {"any character but the separators",
+         "[users]\r\njohn.doe = x\r\nli-si = y\r\n",
+         {"john.doe", "li-si"}},
+        {"non-ASCII names",
+         "[users]\r\n\xe5\xbc\xa0\xe4\xb8\x89 = x\r\n\xc3\xa9mile = x\r\n",
+         {"\xe5\xbc\xa0\xe4\xb8\x89", "\xc3\xa9mile"}},
+        {"a continuation line is no user", "[users]\r\nalice = a\r\n  bob = b\r\n", {"alice"}},
+        {"a name alone is no user", "[users]\r\nalice\r\n", {}},
+        {"comment not listed", "[users]\r\n#alice = x\r\n", {}},
         {"duplicates kept in file order",
-         "bob = 1\r\nalice = 2\r\nbob = 3\r\n",
+         "[users]\r\nbob = 1\r\nalice = 2\r\nbob = 3\r\n",
          {"bob", "alice", "bob"}},
-        {"every section alike", "[users]\r\na = 1\r\n[other]\r\nb = 2\r\n", {"a", "b"}},
-        {"case kept", "Alice = 1\r\nALICE = 2\r\n", {"Alice", "ALICE"}},
-        {"CR alone ends lines", "a = 1\rb = 2\r", {"a", "b"}},
-        {"LF-only file is one line", "a = 1\nb = 2\n", {"a"}},
-        {"last line without end", "a = 1\r\nb = 2", {"a", "b"}},
+        {"only the users section", "[users]\r\na = 1\r\n[other]\r\nb = 2\r\n", {"a"}},
+        {"section name without case", "[Users]\r\na = 1\r\n", {"a"}},
+        {"two users sections",
+         "[users]\r\na = 1\r\n[x]\r\nb = 2\r\n[USERS]\r\nc = 3\r\n",
+         {"a", "c"}},
+        {"nothing before a section", "a = 1\r\n[users]\r\nb = 2\r\n", {"b"}},
+        {"case kept", "[users]\r\nAlice = 1\r\nALICE = 2\r\n", {"Alice", "ALICE"}},
+        {"LF file", "[users]\na = 1\nb = 2\n", {"a", "b"}},
+        {"a lone CR ends nothing", "[users]\ra = 1\rb = 2\r", {}},
+        {"byte-order mark", "\xEF\xBB\xBF[users]\r\na = 1\r\n", {"a"}},
+        {"last line without end", "[users]\r\na = 1\r\nb = 2", {"a", "b"}},
     };
     test::TempInstallation installation;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         installation.write("conf/passwd", c.bytes);
         EXPECT_EQ(listusers(), c.names);
-        EXPECT_EQ(namesbyline(PasswdPath, listsuser), c.names);
     }
 }
 
-TEST(Listitems, NamesStandBetweenTheFirstBracketAndTheLastColonSlashBracket) {
+TEST(Listitems, RepositoriesAreTheRootSections) {
     const ListingCase cases[] = {
         {"empty file", "", {}},
         {"header", "[alpha:/]\r\n", {"alpha"}},
         {"header with remark", "[alpha:/] remark\r\n", {"alpha"}},
-        {"last :/] counts", "[a:/]b:/]\r\n", {"a:/]b"}},
+        {"the name ends at the first ]", "[a:/]b:/]\r\n", {"a"}},
         {"empty name", "[:/]\r\n", {""}},
         {"spaces inside kept", "[ my repo :/]\r\n", {" my repo "}},
         {"path section not listed", "[alpha:/trunk]\r\n", {}},
+        {"global and glob sections not listed", "[/]\r\n[:glob:alpha:/]\r\n", {}},
         {"groups section not listed", "[groups]\r\n", {}},
-        {"rules and comments not listed", "alice = rw\r\n# [a:/]\r\n", {}},
-        {"indented header not listed", " [alpha:/]\r\n", {}},
-        {"without leading bracket not listed", "alpha:/]\r\n", {}},
+        {"rules and comments not listed", "[/]\r\nalice = rw\r\n# [a:/]\r\n", {}},
+        {"indented header not listed", "[/]\r\n [alpha:/]\r\n", {}},
         {"duplicates kept in file order", "[b:/]\r\n[a:/]\r\n[b:/]\r\n", {"b", "a", "b"}},
         {"case kept", "[Alpha:/]\r\n", {"Alpha"}},
         {"a and ab both", "[a:/]\r\n[ab:/]\r\n", {"a", "ab"}},
-        {"LF ends the search", "[a:/]\n[b:/]\r\n", {"a"}},
-        {"no :/] before the LF", "[a\n:/]\r\n", {}},
+        {"LF file", "[/]\n* = r\n[B:/]\nharry = rw\n", {"B"}},
+        {"after a byte-order mark", "\xEF\xBB\xBF[B:/]\r\nharry = rw\r\n", {"B"}},
+        {"a lone CR ends nothing", "[a:/]\r[b:/]\r", {"a"}},
         {"last line without end", "[a:/]\r\n[b:/]", {"a", "b"}},
     };
     test::TempInstallation installation;
@@ -84,7 +82,6 @@ TEST(Listitems, NamesStandBetweenTheFirstBracketAndTheLastColonSlashBracket) {
         SCOPED_TRACE(c.what);
         installation.write("conf/authz", c.bytes);
         EXPECT_EQ(listitems(), c.names);
-        EXPECT_EQ(namesbyline(AuthzPath, listsitem), c.names);
     }
 }
 

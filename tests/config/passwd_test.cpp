@@ -1,6 +1,9 @@
 // Reading and saving users in the password file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "config/installation.h"
 #include "config/passwd.h"
 #include "config/replacewatch.h"
@@ -9,28 +12,41 @@
 namespace orvane {
 namespace {
 
-TEST(Getpassword, ReadsTheLastLineOfTheUser) {
+TEST(Getpassword, ReadsThePasswordAsSvnserveDoes) {
     const struct {
         const char* what;
         std::string bytes, name, password;
     } cases[] = {
         {"user line", "[users]\r\nalice = secret\r\n", "alice", "secret"},
-        {"spaces around trimmed", "alice =   secret  \r\n", "alice", "secret"},
-        {"tab kept", "alice = \tsecret\r\n", "alice", "\tsecret"},
-        {"no such user", "bob = x\r\n", "alice", ""},
+        {"no spaces", "[users]\r\nalice=secret\r\n", "alice", "secret"},
+        {"colon", "[users]\r\nalice: secret\r\n", "alice", "secret"},
+        {"tab before =", "[users]\r\nalice\t= secret\r\n", "alice", "secret"},
+        {"whitespace around trimmed", "[users]\r\nalice =   secret \t \r\n", "alice", "secret"},
+        {"tab inside kept", "[users]\r\nalice = a\tb\r\n", "alice", "a\tb"},
+        {"no such user", "[users]\r\nbob = x\r\n", "alice", ""},
         {"empty file", "", "alice", ""},
-        {"no space before = is nobody's line", "alice=secret\r\n", "alice", ""},
-        {"indented line is nobody's line", " alice = secret\r\n", "alice", ""},
-        {"case-sensitive", "Alice = secret\r\n", "alice", ""},
-        {"prefix of a longer name", "abc = long\r\n", "ab", ""},
-        {"longer name after a prefix", "ab = short\r\nabc = long\r\n", "abc", "long"},
-        {"last line wins", "alice = one\r\nbob = x\r\nalice = two\r\n", "alice", "two"},
-        {"later line without = gives empty", "alice = one\r\nalice nothing\r\n", "alice", ""},
-        {"text up to the next =", "alice = a=b = c\r\n", "alice", "a"},
-        {"last line without end", "alice = last", "alice", "last"},
-        {"CR alone ends a line", "alice = one\rbob = two\r", "bob", "two"},
-        {"lone LF stays in the password", "alice = a\nb\r\n", "alice", "a\nb"},
-        {"header line ignored", "[alice ]\r\n", "alice", ""},
+        {"outside [users] nobody's", "[other]\r\nalice = x\r\n", "alice", ""},
+        {"continuation line joins the value", "[users]\r\nalice = a\r\n  b\r\n", "alice", "a b"},
+        {"names compared without case, last wins",
+         "[users]\r\nAlice = one\r\nbob = x\r\nalice = two\r\n", "ALICE", "two"},
+        {"prefix of a longer name", "[users]\r\nabc = long\r\n", "ab", ""},
+        {"longer name after a prefix", "[users]\r\nab = short\r\nabc = long\r\n", "abc", "long"},
+        {"everything after the first separator", "[users]\r\nalice = a=b = c\r\n", "alice",
+         "a=b = c"},
+        {"colon before equals sign", "[users]\r\nalice: a=b\r\n", "alice", "a=b"},
+        {"last line without end", "[users]\r\nalice = last", "alice", "last"},
+        {"LF file", "[users]\nalice = lf\n", "alice", "lf"},
+        {"byte-order mark", "\xEF\xBB\xBF[users]\r\nalice = bom\r\n", "alice", "bom"},
+        {"CRs inside kept", "[users]\r\nalice = a\rb\r\n", "alice", "a\rb"},
+        {"CRs at the start of a line skipped", "[users]\n\ralice = x\n", "alice", "x"},
+        {"found in [DEFAULT] once [users] holds a name",
+         "[DEFAULT]\r\nbob = d\r\n[users]\r\nalice = a\r\n", "bob", "d"},
+        {"[DEFAULT] alone lets nobody in", "[DEFAULT]\r\nbob = d\r\n[users]\r\n", "bob", ""},
+        {"a reference to another password", "[users]\r\nalice = %(bob)s!\r\nbob = b\r\n", "alice",
+         "b!"},
+        {"a reference to itself is empty", "[users]\r\nalice = x%(alice)s\r\n", "alice", ""},
+        {"an unknown reference stays", "[users]\r\nalice = %(zed)s\r\n", "alice", "%(zed)s"},
+        {"header line ignored", "[users]\r\n[alice ]\r\n", "alice", ""},
     };
     test::TempInstallation installation;
     for (const auto& c : cases) {
@@ -67,46 +83,65 @@ void checksaves(const SaveCase* begin, const SaveCase* end) {
 
 TEST(Saveuser, RebuildsThePasswordFile) {
     const SaveCase cases[] = {
-        {"add to empty file", "", "alice", "pw", "", "alice = pw\r\n\r\n"},
-        {"add to blank lines only", "\r\n   \r\n\r\n", "alice", "pw", "", "alice = pw\r\n\r\n"},
-        {"add after last section", "[users]\r\nbob = b\r\n[x]\r\n", "alice", "pw", "",
-         "[users]\r\nbob = b\r\n[x]\r\nalice = pw\r\n\r\n"},
+        {"add to empty file", "", "alice", "pw", "", "[users]\r\nalice = pw\r\n\r\n"},
+        {"add to blank lines only", "\r\n   \r\n\r\n", "alice", "pw", "",
+         "[users]\r\nalice = pw\r\n\r\n"},
+        {"add at the end of [users]", "[users]\r\nbob = b\r\n[x]\r\n", "alice", "pw", "",
+         "[users]\r\nbob = b\r\nalice = pw\r\n[x]\r\n\r\n"},
+        {"add to a file without [users]", "[x]\r\nk = v\r\n", "alice", "pw", "",
+         "[x]\r\nk = v\r\n[users]\r\nalice = pw\r\n\r\n"},
         {"change in place", "[users]\r\nalice = old\r\nbob = b\r\n", "alice", "new", "",
          "[users]\r\nalice = new\r\nbob = b\r\n\r\n"},
         {"trailing empty line does not pile up", "[users]\r\nalice = a\r\n\r\n", "bob", "b", "",
          "[users]\r\nalice = a\r\nbob = b\r\n\r\n"},
-        {"name and password trimmed", "", "  alice ", "  pw  ", "", "alice = pw\r\n\r\n"},
-        {"digits and underscore accepted", "", "_user9", "Pw9", "", "_user9 = Pw9\r\n\r\n"},
-        {"prefix name leaves the longer one", "abc = long\r\n", "ab", "pw", "",
-         "abc = long\r\nab = pw\r\n\r\n"},
-        {"no-space line kept, new line added", "alice=old\r\n", "alice", "pw", "",
-         "alice=old\r\nalice = pw\r\n\r\n"},
-        {"indented line kept, new line added", "  alice = old\r\n", "alice", "pw", "",
-         "  alice = old\r\nalice = pw\r\n\r\n"},
-        {"other case is another user", "Alice = old\r\n", "alice", "pw", "",
-         "Alice = old\r\nalice = pw\r\n\r\n"},
-        {"every line of the user replaced", "alice = 1\r\nbob = b\r\nalice = 2\r\n", "alice", "pw",
-         "", "alice = pw\r\nbob = b\r\nalice = pw\r\n\r\n"},
-        {"blank lines dropped, tab line kept", "a = 1\r\n  \r\n\t\r\n\r\nb = 2\r\n", "c", "3", "",
-         "a = 1\r\n\t\r\nb = 2\r\nc = 3\r\n\r\n"},
-        {"CR alone and lone LF", "a = 1\rb = 2\nstill b\r\n", "c", "3", "",
-         "a = 1\r\nb = 2\nstill b\r\nc = 3\r\n\r\n"},
-        {"LF-only file is one line", "a = 1\nb = 2\n", "c", "3", "",
-         "a = 1\nb = 2\n\r\nc = 3\r\n\r\n"},
+        {"name and password trimmed", "[users]\r\n", "  alice ", "  pw  ", "",
+         "[users]\r\nalice = pw\r\n\r\n"},
+        {"any name svnserve reads as written", "[users]\r\n", "john.doe", "pw", "",
+         "[users]\r\njohn.doe = pw\r\n\r\n"},
+        {"non-ASCII name", "[users]\r\n", "\xe5\xbc\xa0\xe4\xb8\x89", "pw", "",
+         "[users]\r\n\xe5\xbc\xa0\xe4\xb8\x89 = pw\r\n\r\n"},
+        {"prefix name leaves the longer one", "[users]\r\nabc = long\r\n", "ab", "pw", "",
+         "[users]\r\nabc = long\r\nab = pw\r\n\r\n"},
+        {"every form of the user's line replaced", "[users]\r\nalice=old\r\nbob: b\r\n", "alice",
+         "pw", "", "[users]\r\nalice = pw\r\nbob: b\r\n\r\n"},
+        {"a case variant is the same user", "[users]\r\nAlice = old\r\n", "alice", "pw", "",
+         "[users]\r\nalice = pw\r\n\r\n"},
+        {"continuation lines go with their line", "[users]\r\nalice = a\r\n  b\r\nbob = c\r\n",
+         "alice", "pw", "", "[users]\r\nalice = pw\r\nbob = c\r\n\r\n"},
+        {"every line of the user replaced", "[users]\r\nalice = 1\r\nbob = b\r\nalice = 2\r\n",
+         "alice", "pw", "", "[users]\r\nalice = pw\r\nbob = b\r\nalice = pw\r\n\r\n"},
+        {"blank lines dropped, tab line kept", "[users]\r\na = 1\r\n  \r\n\t\r\n\r\nb = 2\r\n", "c",
+         "3", "", "[users]\r\na = 1\r\n\t\r\nb = 2\r\nc = 3\r\n\r\n"},
+        {"same name in another section is no user", "[users]\r\n[other]\r\nalice = x\r\n", "alice",
+         "pw", "", "[users]\r\nalice = pw\r\n[other]\r\nalice = x\r\n\r\n"},
+        {"LF file stays LF", "[users]\nalice = a\nbob = b\n", "alice", "pw", "",
+         "[users]\nalice = pw\nbob = b\n\n"},
+        {"LF file gets LF lines", "[users]\na = 1\n", "carol", "3", "",
+         "[users]\na = 1\ncarol = 3\n\n"},
+        {"byte-order mark stays", "\xEF\xBB\xBF[users]\r\na = 1\r\n", "c", "3", "",
+         "\xEF\xBB\xBF[users]\r\na = 1\r\nc = 3\r\n\r\n"},
+        {"lone CR kept inside its line", "[users]\r\na = 1\rb = 2\r\n", "c", "3", "",
+         "[users]\r\na = 1\rb = 2\r\nc = 3\r\n\r\n"},
         {"last line without end", "[users]\r\nbob = b", "alice", "pw", "",
          "[users]\r\nbob = b\r\nalice = pw\r\n\r\n"},
         {"delete", "[users]\r\nalice = a\r\nbob = b\r\n\r\n", "alice", "x", "Yes",
          "[users]\r\nbob = b\r\n\r\n"},
-        {"delete every line of the user", "alice = 1\r\nbob = b\r\nalice = 2\r\n", "alice", "x",
-         "Yes", "bob = b\r\n\r\n"},
-        {"delete only lines of the user", "alice = 1\r\n\r\nalice = 2\r\n  \r\n", "alice", "x",
-         "Yes", "\r\n"},
-        {"delete leaves prefix-sharing users", "ab = 1\r\nabc = 2\r\n", "ab", "x", "Yes",
-         "abc = 2\r\n\r\n"},
-        {"delete leaves the no-space line", "alice=1\r\n", "alice", "x", "Yes", "alice=1\r\n\r\n"},
-        {"delete a user without line", "bob = b\r\n\r\n\r\n", "alice", "x", "Yes",
-         "bob = b\r\n\r\n"},
-        {"any non-empty flag deletes", "alice = a\r\n", "alice", "x", "no", "\r\n"},
+        {"delete every line of the user, case variants too",
+         "[users]\r\nalice = 1\r\nbob = b\r\nALICE = 2\r\n", "alice", "x", "Yes",
+         "[users]\r\nbob = b\r\n\r\n"},
+        {"delete only lines of the user", "[users]\r\nalice = 1\r\n\r\nalice = 2\r\n  \r\n",
+         "alice", "x", "Yes", "[users]\r\n\r\n"},
+        {"delete leaves prefix-sharing users", "[users]\r\nab = 1\r\nabc = 2\r\n", "ab", "x", "Yes",
+         "[users]\r\nabc = 2\r\n\r\n"},
+        {"delete takes continuation lines along", "[users]\r\nalice = 1\r\n  more\r\nbob = b\r\n",
+         "alice", "x", "Yes", "[users]\r\nbob = b\r\n\r\n"},
+        {"delete takes the user out of [DEFAULT] too",
+         "[DEFAULT]\r\nalice = d\r\n[users]\r\nalice = a\r\nbob = b\r\n", "alice", "x", "Yes",
+         "[DEFAULT]\r\n[users]\r\nbob = b\r\n\r\n"},
+        {"delete a user without line", "[users]\r\nbob = b\r\n\r\n\r\n", "alice", "x", "Yes",
+         "[users]\r\nbob = b\r\n\r\n"},
+        {"any non-empty flag deletes", "[users]\r\nalice = a\r\n", "alice", "x", "no",
+         "[users]\r\n\r\n"},
         {"mixed file: change alice", test::fixture("config/passwd-mixed"), "alice", "new", "",
          test::fixture("config/passwd-mixed.save-alice")},
         {"mixed file: delete ab", test::fixture("config/passwd-mixed"), "ab", "x", "Yes",
@@ -120,7 +155,7 @@ TEST(Saveuser, RebuildsThePasswordFile) {
 TEST(Saveuser, DeleteAlsoDropsTheUsersRules) {
     test::TempInstallation installation;
     test::MessageRecorder recorder;
-    installation.write("conf/passwd", "ab = 1\r\nabc = 2\r\n");
+    installation.write("conf/passwd", "[users]\r\nab = 1\r\nabc = 2\r\n");
     installation.write("conf/authz", "[a:/]\r\nab = rw\r\nabc = r\r\n[b:/]\r\nab = r\r\n");
     ASSERT_TRUE(saveuser(" ab ", "x", "Yes"));
     EXPECT_EQ(installation.read("conf/authz"), "[a:/]\r\nabc = r\r\n[b:/]\r\n\r\n");
@@ -153,19 +188,24 @@ TEST(Saveuser, RefusesBadInputBeforeTouchingAnyFile) {
         {"empty password", "alice", "", "", nopassword},
         {"spaces-only password", "alice", "   ", "", nopassword},
         {"empty password in delete mode", "alice", "", "Yes", nopassword},
-        {"space inside name", "al ice", "pw", "", badname},
         {"line break in name", "alice\r\nmallory", "pw", "", badname},
         {"lone LF in name", "alice\n", "pw", "", badname},
         {"= in name", "alice=x", "pw", "", badname},
-        {"bracket in name", "[users]", "pw", "", badname},
-        {"hyphen in name", "a-b", "pw", "", badname},
+        {": in name", "alice:x", "pw", "", badname},
+        {"bracket first", "[users]", "pw", "", badname},
+        {"hash first", "#alice", "pw", "", badname},
         {"tab in name", "\talice", "pw", "", badname},
-        {"non-ASCII name", "张三", "pw", "", badname},
-        {"bad name in delete mode", "al ice", "x", "Yes", badname},
+        {"other control character in name", "al\x01ice", "pw", "", badname},
+        {"DEL in name", "al\x7f", "pw", "", badname},
+        {"bad name in delete mode", "a=b", "x", "Yes", badname},
         {"CR LF in password forges a line", "alice", "pw\r\nmallory = pw", "", badpassword},
         {"CR in password", "alice", "p\rw", "", badpassword},
         {"LF at the end of password", "alice", "pw\n", "", badpassword},
         {"= in password", "alice", "a=b", "", badpassword},
+        {"tab in password", "alice", "a\tb", "", badpassword},
+        {"NUL in password", "alice", std::string("a\0b", 3), "", badpassword},
+        {"VT and FF in password", "alice", "a\v\fb", "", badpassword},
+        {"a reference svnserve would replace", "alice", "%(bob)s", "", badpassword},
     };
     const std::string passwd = "[users]\r\nalice = old\r\n", authz = "[a:/]\r\nalice = rw\r\n";
     for (const auto& c : cases) {
@@ -187,8 +227,10 @@ TEST(Saveuser, RefusesBadInputBeforeTouchingAnyFile) {
 }
 
 void expectfileerror(const test::MessageRecorder& recorder) {
+    // The failure text, then the system's reason on the next line.
     ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].text, "发生错误:");
+    EXPECT_EQ(recorder.messages[0].text, "发生错误:\r\n");
+    EXPECT_FALSE(recorder.messages[0].filebytes.empty());
     EXPECT_EQ(recorder.messages[0].title, "错误");
     EXPECT_EQ(recorder.messages[0].icon, Icon::None);
 }
@@ -233,11 +275,12 @@ TEST(Saveuser, FailedRewriteChangesNeitherFile) {
 TEST(Saveuser, DeleteSucceedsWhenTheAccessFileIsMissing) {
     test::TempInstallation installation;
     test::MessageRecorder recorder;
-    installation.write("conf/passwd", "alice = a\r\nbob = b\r\n");
+    installation.write("conf/passwd", "[users]\r\nalice = a\r\nbob = b\r\n");
     EXPECT_TRUE(saveuser("alice", "x", "Yes"));
-    EXPECT_EQ(installation.read("conf/passwd"), "bob = b\r\n\r\n");
+    EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nbob = b\r\n\r\n");
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].text, "发生错误:\r\n");
+    EXPECT_EQ(recorder.messages[0].filebytes, std::strerror(ENOENT));
     EXPECT_EQ(recorder.messages[0].title, "错误");
     EXPECT_FALSE(test::exists(AuthzPath));
 }

@@ -33,7 +33,8 @@ TEST(ReplacePosix, PathUnderProcFailsAndNothingChanges) {
     PasswdPath = "/proc/version";
     EXPECT_FALSE(saveuser("alice", "pw", ""));
     ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].text, "发生错误:");
+    EXPECT_EQ(recorder.messages[0].text, "发生错误:\r\n");
+    EXPECT_FALSE(recorder.messages[0].filebytes.empty());
     EXPECT_EQ(recorder.messages[0].title, "错误");
 }
 

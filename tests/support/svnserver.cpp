@@ -190,6 +190,10 @@ std::string SvnServer::url(const std::string& path) const {
     return "svn://127.0.0.1:" + std::to_string(port_) + "/" + path;
 }
 
+SvnResult runtool(const std::vector<std::string>& argv) {
+    return run(argv);
+}
+
 SvnResult runsvn(const std::vector<std::string>& arguments, const std::string& username,
                  const std::string& password) {
     std::string configdir = (fs::temp_directory_path() / "orvane-svn-XXXXXX").string();

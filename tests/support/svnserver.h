@@ -40,6 +40,9 @@ struct SvnResult {
     std::string output;  // standard output and standard error together
 };
 
+// Runs any command to its end (argv[0] looked up in PATH); stdin is /dev/null.
+SvnResult runtool(const std::vector<std::string>& argv);
+
 // Runs `svn ARGUMENTS... --non-interactive --no-auth-cache --config-dir TEMP`, adding
 // `--username/--password` when a username is given; stdin is /dev/null.
 SvnResult runsvn(const std::vector<std::string>& arguments, const std::string& username = {},

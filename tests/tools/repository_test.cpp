@@ -68,7 +68,7 @@ TEST(CreateItem, MakesTheRepositoryAppendsOneHeaderAndCopiesTheTemplate) {
         {"blank lines kept", "[general]\r\n\r\n   \r\n\r\nrealm = R\r\n",
          "[general]\r\n\r\n   \r\n\r\nrealm = R\r\n"},
         {"last line without line end", "[general]\r\nrealm = R", "[general]\r\nrealm = R\r\n"},
-        {"lone CR and lone LF", "a\rb\nc\r\n", "a\r\nb\nc\r\n"},
+        {"LF ends a line, a lone CR does not", "a\rb\nc\r\n", "a\rb\r\nc\r\n"},
         {"empty", "", ""},
     };
     for (const auto& each : cases) {
@@ -172,8 +172,13 @@ TEST(CreateItem, NameOtherThanAsciiLettersRunsNothing) {
     EXPECT_EQ(ran.front(), "svnadmin create --fs-type fsfs " + installation.repository("Good"));
 }
 
-TEST(DeleteItem, NameOtherThanAsciiLettersRunsNothing) {
-    for (const auto& name : refusednames) {
+// Any name a repository can be listed under may be removed; nothing that names another folder
+// or reads as an option.
+TEST(DeleteItem, NameThatIsNoPlainFolderNameRunsNothing) {
+    const std::vector<std::string> refused = {"a/b", "..",          ".",        ".git", "a\"b",
+                                              "",    "caf\xc3\xa9", "\xc3\x84", "a b",  "a\\b",
+                                              "-rf", "a:b",         "a\r\n"};
+    for (const auto& name : refused) {
         SCOPED_TRACE("[" + name + "]");
         LoggedTools installation;
         Events events;
@@ -183,11 +188,14 @@ TEST(DeleteItem, NameOtherThanAsciiLettersRunsNothing) {
         EXPECT_EQ(installation.read("conf/authz"), existing);
         EXPECT_TRUE(fs::is_directory(installation.path("backupsys/svnroot")));
     }
-    LoggedTools installation;
-    Events events;
-    deleteitem("Good", events.readnode());
-    EXPECT_EQ(test::loglines(installation.log()),
-              (std::vector<std::string>{"rm -rf -- " + installation.repository("Good")}));
+    for (const std::string name : {"Good", "proj1", "web-app_2", "v1.0", "_x"}) {
+        SCOPED_TRACE(name);
+        LoggedTools installation;
+        Events events;
+        deleteitem(name, events.readnode());
+        EXPECT_EQ(test::loglines(installation.log()),
+                  (std::vector<std::string>{"rm -rf -- " + installation.repository(name)}));
+    }
 }
 
 TEST(DeleteItem, RemovesFolderAndSectionThenRefreshesThenTells) {

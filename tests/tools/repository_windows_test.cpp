@@ -55,7 +55,7 @@ TEST(WindowsRepository, CreateThenDelete) {
     ASSERT_TRUE(createitem("demo", recorder.readnode()));
     EXPECT_TRUE(test::exists(installation.repository("demo") + "\\format"));
     EXPECT_EQ(test::readbytes(installation.repository("demo") + "\\conf\\svnserve.conf"),
-              "[general]\nanon-access = none\r\nauth-access = write\r\n\r\nrealm = Orvane\r\n");
+              "[general]\r\nanon-access = none\r\nauth-access = write\r\n\r\nrealm = Orvane\r\n");
     EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n[demo:/]\r\n");
     EXPECT_EQ(recorder.refreshes, 1);
 

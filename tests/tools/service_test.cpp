@@ -66,18 +66,53 @@ TEST_F(ServiceTest, InstallingTwiceShowsNothingAndStartsNothingTheSecondTime) {
     EXPECT_EQ(test::readbytes(unit), first);
 }
 
-TEST_F(ServiceTest, CreationThatFailsShowsNothingAndStartsNothing) {
+TEST_F(ServiceTest, FailedEnableShowsNothingStartsNothingAndRemovesTheUnit) {
     test::ScopedEnvironment fail("SYSTEMCTL_FAIL", "enable");
     installservice();
     EXPECT_TRUE(recorder.messages.empty());
-    EXPECT_EQ(calls(), (Lines{"daemon-reload (present)", "enable orvane_n.service (present)"}));
-}
+    // The second reload makes systemd forget the unit whose file is gone.
+    EXPECT_EQ(calls(), (Lines{"daemon-reload (present)", "enable orvane_n.service (present)",
+                              "daemon-reload (absent)"}));
+    EXPECT_FALSE(test::exists(unit));
+    EXPECT_TRUE(test::exists(units));
 
-TEST_F(ServiceTest, FailingStartStillShowsSuccess) {
-    test::ScopedEnvironment fail("SYSTEMCTL_FAIL", "start");
+    // Nothing is left that would make the next try look like a second installation.
+    forget();
+    test::ScopedEnvironment works("SYSTEMCTL_FAIL", "");
     installservice();
     EXPECT_EQ(recorder.texts(), (Lines{"服务安装成功！"}));
-    EXPECT_EQ(calls().back(), "start orvane_n.service (present)");
+    EXPECT_TRUE(test::exists(unit));
+}
+
+// Success is shown only for a service that was created and started; one that was created but
+// did not start says so. Without a running systemd (a container, WSL) reload and start fail
+// while enable, which only makes links, succeeds.
+TEST_F(ServiceTest, OnlyAStartedServiceIsReportedAsInstalled) {
+    const std::string notrunning =
+        "服务已经安装，但没有启动成功，客户端现在还连不上。\n"
+        "请检查 svnserve 能否运行，然后手动启动服务，或卸载服务后重新安装。";
+    const struct {
+        const char* failing;
+        std::string message;
+    } cases[] = {
+        {"", "服务安装成功！"},
+        {"daemon-reload", "服务安装成功！"},
+        {"start", notrunning},
+        {"daemon-reload start", notrunning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        test::ScopedEnvironment fail("SYSTEMCTL_FAIL", c.failing);
+        recorder.messages.clear();
+        forget();
+        fs::remove(unit);
+        installservice();
+        ASSERT_EQ(recorder.texts(), (Lines{c.message}));
+        EXPECT_EQ(recorder.messages[0].title, "提示");
+        EXPECT_EQ(recorder.messages[0].icon, Icon::Information);
+        EXPECT_EQ(calls().back(), "start orvane_n.service (present)");
+        EXPECT_TRUE(test::exists(unit));  // installed either way: removing it is up to the user
+    }
 }
 
 TEST_F(ServiceTest, RemovingWhenAbsentShowsNothing) {

@@ -113,8 +113,8 @@ TEST_F(Service, BindingCreatesOnceAndDeletesOnce) {
     EXPECT_NE(deleteservice(), 0);  // nothing left to delete
 }
 
-// The handlers: svnserve.exe is not installed, so the start fails unseen and the service is
-// still reported as installed; removing it stops what is not running and deletes it.
+// The handlers: svnserve.exe is not installed, so the service is created but does not start,
+// and the message says so; removing it stops what is not running and deletes it.
 TEST_F(Service, HandlersInstallAndRemove) {
     test::MessageRecorder recorder;
     installservice();
@@ -125,7 +125,9 @@ TEST_F(Service, HandlersInstallAndRemove) {
     EXPECT_FALSE(stored().exists);
     unservice();  // nothing to remove: nothing shown
     ASSERT_EQ(recorder.messages.size(), 2u);
-    EXPECT_EQ(recorder.messages[0].text, "服务安装成功！");
+    EXPECT_EQ(recorder.messages[0].text,
+              "服务已经安装，但没有启动成功，客户端现在还连不上。\n"
+              "请检查 svnserve 能否运行，然后手动启动服务，或卸载服务后重新安装。");
     EXPECT_EQ(recorder.messages[1].text, "卸载完毕！");
     for (const auto& message : recorder.messages) {
         EXPECT_EQ(message.title, "提示");

@@ -87,7 +87,7 @@ class AboutPageTest : public QObject, public WindowFixture {
 
 private slots:
     void init() {
-        begin("", "");
+        begin("[users]\r\n", "");
         opened.clear();
         setlinkopener([this](const QUrl& url) { opened.append(url); });
         startmain().findChild<QTabWidget*>("SSTab1")->setCurrentIndex(2);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include "config/installation.h"
@@ -24,9 +25,11 @@ using Ticks = QList<QPair<bool, bool>>;  // read and write box of each row
 class ItemConfigTest : public QObject, public WindowFixture {
     Q_OBJECT
 
+    // The repository "proj" exists; the other names of the access file are sections only.
     void start(const std::string& passwd, const std::string& authz) {
         installation->write("conf/passwd", passwd);
         installation->write("conf/authz", authz);
+        makefolder("backupsys/svnroot/proj");
         startmain();
     }
     // Opens the dialog for the repository node in that row.
@@ -61,7 +64,7 @@ private slots:
         QTest::addColumn<QString>("passwd");
         QTest::addColumn<QString>("rules");
         QTest::addColumn<Ticks>("expected");
-        const QString users = "alice = a\r\nbob = b\r\n";
+        const QString users = "[users]\r\nalice = a\r\nbob = b\r\n";
         QTest::newRow("r") << users << "alice = r\r\n" << Ticks{{true, false}, {false, false}};
         QTest::newRow("rw") << users << "bob = rw\r\n" << Ticks{{false, false}, {true, true}};
         QTest::newRow("w alone") << users << "alice = w\r\n"
@@ -77,10 +80,10 @@ private slots:
         QTest::newRow("rules add up") << users << "alice = r\r\nalice = w\r\nbob = rw\r\nbob = \r\n"
                                       << Ticks{{true, true}, {true, true}};
         QTest::newRow("no space around equals") << users << "alice=rw\r\n"
-                                                << Ticks{{false, false}, {false, false}};
+                                                << Ticks{{true, true}, {false, false}};
         QTest::newRow("comment") << users << "# alice = rw\r\n"
                                  << Ticks{{false, false}, {false, false}};
-        QTest::newRow("user listed twice") << "alice = a\r\nbob = b\r\nalice=c\r\n"
+        QTest::newRow("user listed twice") << "[users]\r\nalice = a\r\nbob = b\r\nalice=c\r\n"
                                            << "alice = rw\r\n"
                                            << Ticks{{true, true}, {false, false}, {true, true}};
         QTest::newRow("no section") << users << QString() << Ticks{{false, false}, {false, false}};
@@ -103,16 +106,17 @@ private slots:
     }
 
     void asectionofthesamerepositorylatercountstoo() {
-        start("alice = a\r\nbob = b\r\n",
+        start("[users]\r\nalice = a\r\nbob = b\r\n",
               "[proj:/]\r\nalice = r\r\n[x:/]\r\nbob = rw\r\n[proj:/]\r\nbob = r\r\n");
         QWidget* dialog = open();
         QCOMPARE(ticks(dialog), (Ticks{{true, false}, {true, false}}));
     }
 
     void savingreplacesthesectionwiththetickedrows() {
-        start("[users]\r\nalice = a\r\nbob = b\r\ncarol = c\r\ndave = d\r\n",
-              "[proj:/]\r\nalice = r\r\n# note\r\n@team = rw\r\nghost = rw\r\n[other:/]\r\nx = "
-              "r\r\n");
+        start(
+            "[users]\r\nalice = a\r\nbob = b\r\ncarol = c\r\ndave = d\r\n",
+            "[groups]\r\nteam = alice\r\n[proj:/]\r\nalice = r\r\n# note\r\n@team = rw\r\nghost = "
+            "rw\r\n[other:/]\r\nx = r\r\n");
         QWidget* dialog = open();
         QCOMPARE(ticks(dialog),
                  (Ticks{{true, false}, {false, false}, {false, false}, {false, false}}));
@@ -127,14 +131,15 @@ private slots:
         QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
         QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(installation->read("conf/authz"),
-                 std::string("[other:/]\r\nx = r\r\n\r\n[proj:/]\r\nalice = r\r\nbob = rw\r\ncarol "
-                             "= r\r\ndave = rw\r\n\r\n"));
+                 std::string("[groups]\r\nteam = alice\r\n[other:/]\r\nx = r\r\n\r\n[proj:/]\r\n# "
+                             "note\r\n@team = rw\r\nalice = r\r\nbob = rw\r\ncarol = r\r\ndave = "
+                             "rw\r\n\r\n"));
         flushdeletes();
         QCOMPARE(windowcount("ItemConfig"), 0);
     }
 
     void savingwithnothingtickedleavestheheaderalone() {
-        start("alice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
+        start("[users]\r\nalice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
         QWidget* dialog = open();
         check(dialog, "read", 0)->click();
         check(dialog, "write", 0)->click();
@@ -145,7 +150,7 @@ private slots:
     }
 
     void afailedsavekeepsthedialogwithreadticked() {
-        start("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
+        start("[users]\r\nalice = a\r\nbob = b\r\n", "[proj:/]\r\n");
         QWidget* dialog = open();
         check(dialog, "write", 0)->click();
         QVERIFY(replacebyfolder("conf/authz"));
@@ -161,7 +166,7 @@ private slots:
 
     void cancelclosesandsavesnothing() {
         const std::string authz = "[proj:/]\r\nalice = r\r\n\r\n";
-        start("alice = a\r\n", authz);
+        start("[users]\r\nalice = a\r\n", authz);
         QWidget* dialog = open();
         check(dialog, "write", 0)->click();
         QTest::mouseClick(dialog->findChild<QPushButton*>("Command2"), Qt::LeftButton);
@@ -171,7 +176,7 @@ private slots:
     }
 
     void anaccessfilethatcannotbereadopensnodialogandsaysnothing() {
-        start("alice = a\r\n", "[proj:/]\r\n");
+        start("[users]\r\nalice = a\r\n", "[proj:/]\r\n");
         QVERIFY(removefile("conf/authz"));
         BoxAnswerer answers;
         QVERIFY(!open());
@@ -180,7 +185,7 @@ private slots:
     }
 
     void apasswordfilethatcannotbereadgivesnorows() {
-        start("alice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
+        start("[users]\r\nalice = a\r\n", "[proj:/]\r\nalice = rw\r\n");
         QVERIFY(removefile("conf/passwd"));
         QWidget* dialog = open();
         QVERIFY(dialog);
@@ -192,7 +197,7 @@ private slots:
     }
 
     void thefocusstartsonsaveandtherowsfollowthebuttons() {
-        start("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
+        start("[users]\r\nalice = a\r\nbob = b\r\n", "[proj:/]\r\n");
         QWidget* dialog = open();
         auto* save = dialog->findChild<QPushButton*>("Command1");
         QCOMPARE(dialog->focusWidget(), save);
@@ -210,7 +215,7 @@ private slots:
     }
 
     void thelastof200rowscanbescrolledtoandticked() {
-        std::string passwd;
+        std::string passwd = "[users]\r\n";
         for (int i = 0; i < 200; ++i) passwd += "user" + std::to_string(i) + " = p\r\n";
         start(passwd, "[proj:/]\r\n");
         QWidget* dialog = open();
@@ -241,6 +246,73 @@ private slots:
         QCOMPARE(area->viewport()->childAt(inviewport), lastwrite);
         QTest::mouseClick(lastwrite, Qt::LeftButton, {}, QPoint(8, lastwrite->height() / 2));
         QVERIFY(lastwrite->isChecked());
+    }
+
+    // A dialog left open while the main window deletes a user writes no rule for that user:
+    // a new user of that name later would inherit it.
+    void auserdeletedmeanwhilegetsnorule() {
+        start("[users]\r\nalice = a\r\nbob = b\r\n", "[alpha:/]\r\nalice = rw\r\nbob = r\r\n");
+        QVERIFY(makefolder("backupsys/svnroot/alpha"));
+        QWidget* dialog = open(0);
+        QCOMPARE(CurrentItem, std::string("alpha"));
+        QCOMPARE(ticks(dialog), (Ticks{{true, true}, {true, false}}));
+        window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
+        window->findChild<NameTree*>("TreeView2")->selectnode(1);
+        {
+            BoxAnswerer deleted({QMessageBox::Yes});
+            QTest::mouseClick(window->findChild<QPushButton*>("deluser"), Qt::LeftButton);
+            QCOMPARE(deleted.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob")}));
+        }
+        QCOMPARE(installation->read("conf/passwd"), std::string("[users]\r\nalice = a\r\n\r\n"));
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("库权限配置保存成功！")}));
+        QCOMPARE(installation->read("conf/authz"),
+                 std::string("\r\n[alpha:/]\r\nalice = rw\r\n\r\n"));
+    }
+
+    // A dialog left open while the main window deletes its repository writes nothing: the
+    // section would come back for a repository that is not there.
+    void arepositorydeletedmeanwhilegetsnosectionback() {
+        start("[users]\r\nalice = a\r\n", "[ghost:/]\r\nalice = rw\r\n[keep:/]\r\nalice = r\r\n");
+        QVERIFY(makefolder("backupsys/svnroot/ghost/db"));
+        QVERIFY(makefolder("backupsys/svnroot/keep/db"));
+        QWidget* dialog = open(0);
+        QCOMPARE(CurrentItem, std::string("ghost"));
+        check(dialog, "write", 0)->click();
+        {
+            BoxAnswerer deleted({QMessageBox::Yes});
+            QTest::mouseClick(window->findChild<QPushButton*>("delitembtn"), Qt::LeftButton);
+            QCOMPARE(deleted.texts(),
+                     QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!\n\nghost"),
+                                  utf8("库已经被移除！")}));
+        }
+        const std::string authz = installation->read("conf/authz");
+        QVERIFY(authz.find("ghost") == std::string::npos);
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("此库已经被删除，权限设置没有保存。")}));
+        QCOMPARE(answers.seen[0].title, utf8("提示"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(installation->read("conf/authz"), authz);
+        flushdeletes();
+        QCOMPARE(windowcount("ItemConfig"), 0);
+        QCOMPARE(nodetexts(window->findChild<NameTree*>("TreeView1")), QStringList({"keep"}));
+    }
+
+    // Which ticked rows still are users cannot be known: nothing is written, the dialog stays.
+    void tickedrowsandnopasswordfilesavenothing() {
+        const std::string authz = "[proj:/]\r\nalice = r\r\n";
+        start("[users]\r\nalice = a\r\n", authz);
+        QWidget* dialog = open();
+        QVERIFY(removefile("conf/passwd"));
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("库权限配置保存失败！")}));
+        QCOMPARE(installation->read("conf/authz"), authz);
+        flushdeletes();
+        QCOMPARE(shownwindow("ItemConfig"), dialog);
     }
 };
 

@@ -34,7 +34,7 @@ class LayoutTest : public QObject, public WindowFixture {
 
 private slots:
     void init() {
-        begin("alice = a\r\nbob = b\r\n", "[proj:/]\r\n");
+        begin("[users]\r\nalice = a\r\nbob = b\r\n", "[proj:/]\r\n");
         startmain();
     }
     void cleanup() { QCOMPARE(end(), QStringList()); }

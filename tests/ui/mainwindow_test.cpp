@@ -1,5 +1,7 @@
 // The main window on a temporary installation: start-up, trees, selection checks,
 // confirmations, double clicks, one dialog of each kind, the end of the program.
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -48,21 +50,23 @@ QPoint emptyplace(NameTree* tree) {
     return QPoint(10, tree->viewport()->height() - 5);
 }
 
-// Records the caption that each window of that name has when it is shown.
-class CaptionAtShow : public QObject {
+// Calls `seen` with each window that is shown while it lives, as it is shown.
+class OnShow : public QObject {
 public:
-    explicit CaptionAtShow(const char* name) : name_(name) { qApp->installEventFilter(this); }
-    QStringList captions;
+    explicit OnShow(std::function<void(QWidget*)> seen) : seen_(std::move(seen)) {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Show && object->objectName() == name_)
-            captions << static_cast<QWidget*>(object)->windowTitle();
+        if (event->type() == QEvent::Show && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->isWindow())
+            seen_(static_cast<QWidget*>(object));
         return false;
     }
 
 private:
-    QLatin1String name_;
+    std::function<void(QWidget*)> seen_;
 };
 
 }  // namespace
@@ -102,7 +106,7 @@ private slots:
 
     void nodeswhosekeyscoincideareallshown() {
         // user a1 first and user a eleventh both get the key a11; neither may go missing.
-        std::string passwd = "a1 = x\r\n";
+        std::string passwd = "[users]\r\na1 = x\r\n";
         for (int i = 2; i <= 10; ++i) passwd += "u" + std::to_string(i) + " = x\r\n";
         installation->write("conf/passwd", passwd + "a = x\r\n");
         startmain();
@@ -135,7 +139,7 @@ private slots:
     void refreshthatcannotreadkeepsthenodes() {
         startmain();
         installation->write("conf/authz", "[other:/]\r\n");
-        installation->write("conf/passwd", "carol = c\r\n");
+        installation->write("conf/passwd", "[users]\r\ncarol = c\r\n");
         QVERIFY(window->readnode());
         QVERIFY(window->readuser());
         QCOMPARE(nodetexts(tree("TreeView1")), QStringList({"other"}));
@@ -204,7 +208,7 @@ private slots:
         clicknode(tree("TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::No});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob")}));
         QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
         QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
@@ -215,8 +219,8 @@ private slots:
         QTest::addColumn<QString>("buttonname");
         QTest::addColumn<QString>("question");
         QTest::newRow("delitembtn")
-            << 0 << "delitembtn" << utf8("确认要删除此库吗？移除后将无法恢复!!");
-        QTest::newRow("deluser") << 1 << "deluser" << utf8("确认要删除此用户吗？");
+            << 0 << "delitembtn" << utf8("确认要删除此库吗？移除后将无法恢复!!\n\nsite");
+        QTest::newRow("deluser") << 1 << "deluser" << utf8("确认要删除此用户吗？\n\nbob");
     }
     void escapeonaconfirmationcountsasno() {
         QFETCH(int, tab);
@@ -241,7 +245,10 @@ private slots:
         clicknode(tree("TreeView2"), 1);
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？")}));
+        // The access file holds proj twice, which svnserve refuses: it is reported again.
+        QCOMPARE(answers.texts().size(), 2);
+        QCOMPARE(answers.texts()[0], utf8("确认要删除此用户吗？\n\nbob"));
+        QVERIFY(answers.texts()[1].startsWith(utf8("svnserve 无法使用这个访问权限文件，第 4 行")));
         QCOMPARE(installation->read("conf/passwd"),
                  std::string("[users]\r\nalice = a1\r\nalice = a3\r\n\r\n"));
         QCOMPARE(installation->read("conf/authz"),
@@ -256,7 +263,9 @@ private slots:
         QVERIFY(replacebyfolder("conf/passwd"));
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？"), utf8("发生错误:")}));
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob"),
+                                               utf8("发生错误:\r\n") +
+                                                   QString::fromLocal8Bit(std::strerror(EISDIR))}));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
         QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
     }
@@ -316,6 +325,35 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
+    // No node looks selected that is not: at start-up neither tree has a current node, and
+    // the first Down key selects the first node.
+    void thecurrentnodeandtheselectionagree() {
+        startmain();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* tabs = window->findChild<QTabWidget*>("SSTab1");
+        for (int tab : {0, 1}) {
+            tabs->setCurrentIndex(tab);
+            NameTree* names = tree(tab == 0 ? "TreeView1" : "TreeView2");
+            names->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY_WITH_TIMEOUT(names->hasFocus(), 2000);
+            QVERIFY(!names->currentIndex().isValid());
+            QVERIFY(names->selectedrows().isEmpty());
+            QTest::keyClick(names, Qt::Key_Down);
+            QCOMPARE(names->selectedrows(), QList<int>({0}));
+            QCOMPARE(names->currentIndex().row(), 0);
+            QTest::keyClick(names, Qt::Key_Down);
+            QCOMPARE(names->selectedrows(), QList<int>({1}));
+            QCOMPARE(names->currentIndex().row(), 1);
+            // Deselected with Ctrl and a click: no longer current either.
+            QTest::mouseClick(names->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              names->noderect(1).center());
+            QVERIFY(names->selectedrows().isEmpty());
+            QVERIFY(!names->currentIndex().isValid());
+            QTest::keyClick(names, Qt::Key_Down);
+            QCOMPARE(names->selectedrows(), QList<int>({0}));
+        }
+    }
+
     void clickonarepositorynodemarksitexpanded() {
         startmain();
         NameTree* items = tree("TreeView1");
@@ -362,9 +400,12 @@ private slots:
         startmain();
         window->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         clicknode(tree("TreeView2"), 0);
-        CaptionAtShow spy("UserConfig");
+        QStringList captions;  // of the user dialog, as it is shown
+        OnShow spy([&captions](QWidget* shown) {
+            if (shown->objectName() == "UserConfig") captions << shown->windowTitle();
+        });
         QTest::mouseClick(button(buttonname.toUtf8().constData()), Qt::LeftButton);
-        QCOMPARE(spy.captions, QStringList({QString()}));
+        QCOMPARE(captions, QStringList({QString()}));
         QCOMPARE(shownwindow("UserConfig")->windowTitle(), caption);
     }
 
@@ -416,26 +457,54 @@ private slots:
     }
 
     void theprogramrunsuntilthemainwindowcloses() {
-        QTimer::singleShot(50, this, [] {
-            QWidget* window = shownwindow("Main");
-            QVERIFY(window);
-            window->close();
+        installation->write("conf/authz", "[proj:/]\r\nalice = rw\r\n");
+        // Once the program runs: close its window, or, when there is none, end the program at
+        // once with a code that the check refuses.
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* main = shownwindow("Main"))
+                main->close();
+            else
+                guard->endall();
         });
         QCOMPARE(runprogram(), 0);
         QApplication::setQuitOnLastWindowClosed(true);
     }
 
+    // The fixture's access file holds proj twice, which svnserve refuses.
+    void afilethatsvnserverefusesisreportedatstartup() {
+        installation->write("conf/passwd", "[users]\r\nalice = a\r\n");
+        QTimer::singleShot(500, this, [] {
+            if (QWidget* window = shownwindow("Main")) window->close();
+        });
+        BoxAnswerer answers;
+        QCOMPARE(runprogram(), 0);
+        QApplication::setQuitOnLastWindowClosed(true);
+        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(answers.seen[0].title, utf8("请注意"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(
+            answers.seen[0].text,
+            utf8("svnserve 无法使用这个访问权限文件，第 6 行有错误：同一个节出现了不止一次。\r\n"
+                 "在它被修正之前，svnserve 会拒绝所有连接。\r\n\r\n") +
+                QString::fromLocal8Bit(installation->path("conf/authz").c_str()) +
+                "\r\n6: [proj:/]");
+    }
+
     void astartupthatcannotreadafilesayswhyandendswithoutawindow() {
         QVERIFY(removefile("conf/authz"));
         int windowsduringbox = -1;
-        QTimer peek;
-        connect(&peek, &QTimer::timeout, this, [&] {
-            if (QApplication::activeModalWidget() && windowsduringbox < 0)
+        OnShow counter([&windowsduringbox](QWidget* shown) {
+            if (qobject_cast<QMessageBox*>(shown) && windowsduringbox < 0)
                 windowsduringbox = windowcount("Main");
         });
-        peek.start(1);
+        // A start-up that went on regardless would wait for a window nobody closes.
+        QTimer peek;
+        connect(&peek, &QTimer::timeout, this, [this] {
+            if (shownwindow("Main")) guard->endall();
+        });
+        peek.start(0);
         BoxAnswerer answers;
-        QVERIFY(runprogram() != 0);
+        QCOMPARE(runprogram(), 1);
         QCOMPARE(answers.seen.size(), 1);
         QCOMPARE(answers.seen[0].text, QString::fromLocal8Bit(std::strerror(ENOENT)));
         QCOMPARE(answers.seen[0].title, utf8("错误"));
@@ -443,6 +512,31 @@ private slots:
         QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(windowsduringbox, 0);
         QCOMPARE(windowcount("Main"), 0);
+    }
+
+    // The guard itself: a wait that nothing would end is ended, and the test learns of it.
+    void theguardendsawaitthatnothingelsewould() {
+        LoopGuard bounded(50);
+        QMessageBox box(QMessageBox::NoIcon, "unanswered", "unanswered", QMessageBox::Ok);
+        box.setProperty("orvane_answered", true);  // no answerer takes it
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(box.exec(), int(QDialog::Rejected));
+        QVERIFY(bounded.expired());
+        QVERIFY(clock.elapsed() < 5000);
+
+        {
+            LoopGuard loop(50);
+            QEventLoop idle;
+            QCOMPARE(idle.exec(), EndedByGuard);
+            QVERIFY(loop.expired());
+        }
+        // Later waits are waits again: a box waits for its answer.
+        BoxAnswerer answers({QMessageBox::Cancel});
+        QMessageBox later(QMessageBox::NoIcon, "later", "later",
+                          QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(later.exec(), int(QMessageBox::Cancel));
+        QCOMPARE(answers.texts(), QStringList({"later"}));
     }
 };
 

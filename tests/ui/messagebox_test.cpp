@@ -1,10 +1,14 @@
 // The core's messages as message boxes: text, title, icon, the OK button, file bytes decoded
 // in the system's encoding, and the ordinary pointer while a tool's wait cursor is up.
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <memory>
 
 #include "config/messages.h"
 #include "ui/messagebox.h"
+#include "ui/translation.h"
 #include "ui/waitcursor.h"
 #include "uitest.h"
 
@@ -14,8 +18,15 @@ using namespace orvane::uitest;
 class MessageBoxTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<LoopGuard> guard;
+
 private slots:
     void initTestCase() { installmessagebox(); }
+    void init() { guard = std::make_unique<LoopGuard>(); }
+    void cleanup() {
+        QVERIFY(!guard->expired());
+        guard.reset();
+    }
 
     void messagesshowasboxes_data() {
         QTest::addColumn<QByteArray>("text");
@@ -50,13 +61,6 @@ private slots:
     }
 
     void aboxduringatoolshowstheordinarypointer() {
-        QCursor during;
-        QTimer peek;
-        connect(&peek, &QTimer::timeout, this, [&during] {
-            if (QApplication::activeModalWidget() && QApplication::overrideCursor())
-                during = *QApplication::overrideCursor();
-        });
-        peek.start(1);
         BoxAnswerer answers;
         {
             WaitCursor wait;
@@ -66,7 +70,32 @@ private slots:
         }
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(answers.texts(), QStringList({utf8("服务安装成功！")}));
-        QCOMPARE(during.shape(), Qt::ArrowCursor);
+        QVERIFY(answers.seen[0].cursoroverridden);
+        QCOMPARE(answers.seen[0].overrideshape, Qt::ArrowCursor);
+    }
+
+    // Qt's own texts in Chinese, as the rest of the program: a confirmation's buttons, a
+    // notice's button, and a text box's context menu.
+    void qtsowntextsarechinese() {
+        installtranslation();
+        BoxAnswerer answers({QMessageBox::No});
+        QWidget parent;
+        QVERIFY(!confirm(&parent, "确认要删除此用户吗？", "用户删除确认", "bob"));
+        notice("保存成功!", "提示", false);
+        QCOMPARE(answers.seen.size(), 2);
+        QCOMPARE(answers.seen[0].text, utf8("确认要删除此用户吗？\n\nbob"));
+        QStringList yesno = answers.seen[0].buttontexts;
+        yesno.sort();
+        QCOMPARE(yesno, QStringList({utf8("否(&N)"), utf8("是(&Y)")}));
+        QCOMPARE(answers.seen[1].buttontexts, QStringList({utf8("确定")}));
+
+        QLineEdit box;
+        std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+        QStringList items;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) items << action->text().split('\t').first();
+        QVERIFY2(items.contains(utf8("粘贴(&P)")), qPrintable(items.join('|')));
+        QVERIFY2(items.contains(utf8("全选")), qPrintable(items.join('|')));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "config/installation.h"
 #include "ui/mainwindow.h"
@@ -142,9 +143,33 @@ private slots:
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(box->text(), QStringLiteral("A"));
         QCOMPARE(stray->seen.size(), 0);  // Enter does not save
+    }
+
+    // A paste that holds anything but letters is refused whole, with a hint at the box; the
+    // name created is the one in the box.
+    void apastewithotherthanlettersisrefusedwhole() {
+        QWidget* dialog = openadd();
+        auto* box = dialog->findChild<QLineEdit*>("Text1");
+        type(box, "A");
         QApplication::clipboard()->setText(QStringLiteral("../b\"c"));
         box->paste();
+        QCOMPARE(box->text(), QStringLiteral("A"));
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+        QCOMPARE(QToolTip::text(), utf8("粘贴或拖入的文字里有这里不能用的字符，没有放进来。\n"
+                                        "这里只能用英文字母 A–Z、a–z。"));
+        QToolTip::hideText();
+        QApplication::clipboard()->setText(QStringLiteral("web-app_2"));
+        box->paste();
+        QCOMPARE(box->text(), QStringLiteral("A"));
+        QApplication::clipboard()->setText(QStringLiteral("bc"));
+        box->paste();
         QCOMPARE(box->text(), QStringLiteral("Abc"));
+        BoxAnswerer answers;
+        save(dialog);
+        QCOMPARE(answers.texts(), QStringList({utf8("创建库成功！")}));
+        QCOMPARE(installation->read("conf/authz"),
+                 std::string("[Demo:/]\r\nalice = rw\r\n[Abc:/]\r\n"));
+        QVERIFY(isfolder(installation->path("backupsys/svnroot/Abc/db")));
     }
 
     void enteronthefocusedsavebuttonsaves() {
@@ -187,7 +212,7 @@ private slots:
         select(1);
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("delitembtn"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!"),
+        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!\n\nGone"),
                                                utf8("库已经被移除！")}));
         QCOMPARE(answers.seen[0].title, utf8("删除确认"));
         QCOMPARE(answers.seen[0].icon, QMessageBox::NoIcon);
@@ -206,7 +231,8 @@ private slots:
         select(0);
         BoxAnswerer answers({QMessageBox::No});
         QTest::mouseClick(button("delitembtn"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!")}));
+        QCOMPARE(answers.texts(),
+                 QStringList({utf8("确认要删除此库吗？移除后将无法恢复!!\n\nDemo")}));
         QCOMPARE(nodetexts(items()), QStringList({"Demo"}));
         QVERIFY(isfolder(installation->path("backupsys/svnroot/Demo/conf")));
         QCOMPARE(installation->read("conf/authz"), authz);

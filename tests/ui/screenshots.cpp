@@ -1,19 +1,29 @@
-// Draws the three tabs of the main window and the dialogs into PNG files, on whatever
-// platform Qt runs on (offscreen for scripts/screenshot). Usage: orvane_screenshots FOLDER
+// Draws the three tabs of the main window, the dialogs and a deletion question into PNG files,
+// on whatever platform Qt runs on (offscreen for scripts/screenshot). Everything they show is
+// made through the windows themselves, as an administrator would: the users with the user
+// dialog, the repositories with the creation dialog and the real svnadmin, the rules with the
+// access dialog. Usage: orvane_screenshots FOLDER
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "config/installation.h"
+#include "config/messages.h"
 #include "support/testsupport.h"
 #include "ui/mainwindow.h"
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
+#include "ui/translation.h"
 
 namespace {
 
@@ -31,9 +41,56 @@ QWidget* toplevel(const char* name) {
     return nullptr;
 }
 
-void select(orvane::NameTree* tree, int row) {
-    tree->selectnode(row);
+void click(QWidget* window, const char* button) {
+    window->findChild<QPushButton*>(button)->click();
 }
+
+// The row of `name` in the tree, or -1.
+int row(orvane::NameTree* tree, const char* name) {
+    for (int i = 0; i < tree->nodecount(); ++i)
+        if (tree->nodetext(i) == QLatin1String(name)) return i;
+    return -1;
+}
+
+// What the administrator does with the windows; false when a window did not do it.
+struct Administrator {
+    orvane::Main& window;
+
+    bool adduser(const char* name, const char* password) {
+        click(&window, "adduser");
+        QWidget* dialog = toplevel("UserConfig");
+        if (!dialog) return false;
+        dialog->findChild<QLineEdit*>("UserName")->insert(QLatin1String(name));
+        dialog->findChild<QLineEdit*>("PassWord")->insert(QLatin1String(password));
+        click(dialog, "save");
+        return row(users(), name) >= 0;
+    }
+
+    bool additem(const char* name) {
+        click(&window, "Additembtn");
+        QWidget* dialog = toplevel("ItemAdd");
+        if (!dialog) return false;
+        dialog->findChild<QLineEdit*>("Text1")->insert(QLatin1String(name));
+        click(dialog, "Command1");
+        return row(items(), name) >= 0;
+    }
+
+    // Ticks "read" or "write" for the rows of the given users.
+    bool grant(const char* item, const std::vector<std::pair<int, const char*>>& ticks) {
+        items()->selectnode(row(items(), item));
+        click(&window, "ItemConfigbtn");
+        QWidget* dialog = toplevel("ItemConfig");
+        if (!dialog) return false;
+        for (const auto& [user, column] : ticks)
+            dialog->findChild<QCheckBox*>(column + QString::number(user))->setChecked(true);
+        click(dialog, "Command1");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !toplevel("ItemConfig");
+    }
+
+    orvane::NameTree* items() { return window.findChild<orvane::NameTree*>("TreeView1"); }
+    orvane::NameTree* users() { return window.findChild<orvane::NameTree*>("TreeView2"); }
+};
 
 }  // namespace
 
@@ -46,21 +103,51 @@ int main(int argc, char* argv[]) {
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
 
+    // A fresh installation as the build lays it out.
     orvane::test::TempInstallation installation;
+    installation.write("conf/passwd", "[users]\r\n");
+    installation.write("conf/authz", "");
     installation.write(
-        "conf/passwd",
-        "[users]\r\nalice = secret1\r\nbob = builder2\r\ncarol = c4rol\r\ndave = d4ve\r\n"
-        "erin = erin5\r\nfrank = fr4nk\r\n");
-    installation.write(
-        "conf/authz",
-        "[website:/]\r\nalice = rw\r\nbob = r\r\n\r\n[handbook:/]\r\ncarol = rw\r\n\r\n"
-        "[firmware:/]\r\n\r\n[designs:/]\r\nalice = r\r\n[中文文档:/]\r\n");
+        "conf/svnserve.conf",
+        "[general]\r\nanon-access = none\r\nauth-access = write\r\n"
+        "password-db = ../../../../conf/passwd\r\nauthz-db = ../../../../conf/authz\r\n"
+        "realm = Orvane\r\n");
+    orvane::installtranslation();
+    // The windows' messages while the administrator works are taken as read.
+    orvane::setmessagehandler([](const orvane::Message&) {});
+
+    bool ok = true;
+    {
+        orvane::Main window;
+        window.show();
+        Administrator admin{window};
+        for (const auto& [name, password] :
+             std::vector<std::pair<const char*, const char*>>{{"alice", "secret1"},
+                                                              {"bob", "builder2"},
+                                                              {"carol", "c4rol"},
+                                                              {"dave", "d4ve"},
+                                                              {"erin", "erin5"},
+                                                              {"frank", "fr4nk"}})
+            ok = admin.adduser(name, password) && ok;
+        for (const char* name : {"website", "handbook", "firmware", "designs"})
+            ok = admin.additem(name) && ok;
+        // Rows follow the password file: alice 0, bob 1, carol 2.
+        ok = admin.grant("website", {{0, "write"}, {1, "read"}}) && ok;
+        ok = admin.grant("handbook", {{2, "write"}}) && ok;
+        ok = admin.grant("designs", {{0, "read"}}) && ok;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "the windows did not make the sample installation\n");
+        return 1;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     orvane::installmessagebox();
 
+    // The program started again on what the windows made, as the administrator sees it next.
     orvane::Main window;
     window.show();
     auto* tabs = window.findChild<QTabWidget*>("SSTab1");
-    bool ok = true;
+    Administrator admin{window};
     const char* const tabnames[] = {"main-items", "main-users", "main-about"};
     for (int tab = 0; tab < 3; ++tab) {
         tabs->setCurrentIndex(tab);
@@ -68,30 +155,46 @@ int main(int argc, char* argv[]) {
     }
 
     tabs->setCurrentIndex(0);
-    select(window.findChild<orvane::NameTree*>("TreeView1"), 0);
-    window.findChild<QPushButton*>("ItemConfigbtn")->click();
+    admin.items()->selectnode(row(admin.items(), "website"));
+    click(&window, "ItemConfigbtn");
     if (QWidget* dialog = toplevel("ItemConfig")) ok = save(dialog, folder, "itemconfig") && ok;
 
-    window.findChild<QPushButton*>("Additembtn")->click();
+    click(&window, "Additembtn");
     if (QWidget* dialog = toplevel("ItemAdd")) {
-        dialog->findChild<QLineEdit*>("Text1")->setText(QStringLiteral("Wiki"));
+        dialog->findChild<QLineEdit*>("Text1")->insert(QStringLiteral("Wiki"));
         ok = save(dialog, folder, "itemadd") && ok;
     }
 
     tabs->setCurrentIndex(1);
-    window.findChild<QPushButton*>("adduser")->click();
+    click(&window, "adduser");
     if (QWidget* dialog = toplevel("UserConfig")) ok = save(dialog, folder, "userconfig-add") && ok;
-    select(window.findChild<orvane::NameTree*>("TreeView2"), 1);
-    window.findChild<QPushButton*>("editUser")->click();
+    admin.users()->selectnode(1);
+    click(&window, "editUser");
     if (QWidget* dialog = toplevel("UserConfig"))
         ok = save(dialog, folder, "userconfig-edit") && ok;
 
-    // A long list of users, scrolled to its end.
-    std::string many = "[users]\r\n";
-    for (int i = 0; i < 40; ++i) many += "member" + std::to_string(i) + " = pw\r\n";
-    installation.write("conf/passwd", many);
+    // The deletion question for the selected user, drawn while it waits, then answered No.
+    bool asked = false;
+    QTimer::singleShot(0, &window, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = save(box, folder, "confirm-deluser");
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    click(&window, "deluser");
+    ok = asked && ok;
+
+    // A long list of users, added with the dialog like the others, scrolled to its end.
+    orvane::setmessagehandler([](const orvane::Message&) {});
+    for (int i = 0; i < 40; ++i) {
+        const std::string name =
+            "member" + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26));
+        ok = admin.adduser(name.c_str(), "pw") && ok;
+    }
+    orvane::installmessagebox();
     tabs->setCurrentIndex(0);
-    window.findChild<QPushButton*>("ItemConfigbtn")->click();
+    admin.items()->selectnode(row(admin.items(), "website"));
+    click(&window, "ItemConfigbtn");
     if (QWidget* dialog = toplevel("ItemConfig")) {
         QScrollBar* bar = dialog->findChild<QScrollArea*>("VScroll1")->verticalScrollBar();
         bar->setValue(bar->maximum());

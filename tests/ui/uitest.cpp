@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
+#include "ui/translation.h"
 
 namespace orvane::uitest {
 
@@ -22,11 +24,16 @@ QList<BoxAnswerer*>& answerers() {
 }
 }  // namespace
 
+// Whoever is the last answerer when the shot fires answers, so a box shown just before its
+// answerer went away is still answered by the one before it.
+void answerbox(QMessageBox* box) {
+    if (!answerers().isEmpty() && box->isVisible()) answerers().last()->answer(box);
+}
+
 BoxAnswerer::BoxAnswerer(QList<QMessageBox::StandardButton> answers)
     : answers_(std::move(answers)) {
     answerers().append(this);
-    connect(&timer_, &QTimer::timeout, this, &BoxAnswerer::poll);
-    timer_.start(5);
+    qApp->installEventFilter(this);
 }
 
 BoxAnswerer::~BoxAnswerer() {
@@ -39,18 +46,29 @@ QStringList BoxAnswerer::texts() const {
     return result;
 }
 
-void BoxAnswerer::poll() {
-    if (answerers().isEmpty() || answerers().last() != this) return;
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || box->property(AnsweredProperty).toBool()) return;
+bool BoxAnswerer::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() != QEvent::Show || answerers().last() != this) return false;
+    auto* box = qobject_cast<QMessageBox*>(object);
+    if (!box || box->property(AnsweredProperty).toBool()) return false;
     box->setProperty(AnsweredProperty, true);
+    QPointer<QMessageBox> shown(box);
+    QTimer::singleShot(0, box, [shown] {
+        if (shown) answerbox(shown);
+    });
+    return false;
+}
+
+void BoxAnswerer::answer(QMessageBox* box) {
     SeenBox what{
         box->text(),
         box->windowTitle(),
         box->icon(),
         box->standardButtons(),
         box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton,
-        QApplication::overrideCursor() != nullptr};
+        QApplication::overrideCursor() != nullptr,
+        QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+        {}};
+    for (QAbstractButton* button : box->buttons()) what.buttontexts << button->text();
     seen.append(what);
     QAbstractButton* press = nullptr;
     if (!answers_.isEmpty()) {
@@ -64,7 +82,65 @@ void BoxAnswerer::poll() {
     if (!press) press = box->button(QMessageBox::Ok);
     if (!press) press = box->defaultButton();
     if (!press && !box->buttons().isEmpty()) press = box->buttons().first();
-    if (press) press->click();
+    if (press)
+        press->click();
+    else
+        box->reject();
+}
+
+LoopGuard::LoopGuard(int milliseconds) {
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        expired_ = QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 0;
+        endall();
+    });
+    deadline_.start(milliseconds);
+    ender_.setInterval(0);
+    connect(&ender_, &QTimer::timeout, this, &LoopGuard::end);
+}
+
+void LoopGuard::endall() {
+    deadline_.stop();
+    open_ = QThread::currentThread()->loopLevel();
+    end();
+}
+
+void LoopGuard::end() {
+    // Only the waits that were open at endall(), the innermost first; a loop that starts
+    // after them is none of the guard's business.
+    const int level = QThread::currentThread()->loopLevel();
+    if (level == 0 || level > open_) {
+        ender_.stop();
+        clearquit();
+        return;
+    }
+    open_ = level - 1;
+    // A modal window is closed through its own loop; only an ordinary event loop is ended
+    // directly, and that ends every loop at once.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    } else {
+        QCoreApplication::exit(EndedByGuard);
+        exited_ = true;
+        open_ = 0;
+    }
+    ender_.start();
+}
+
+LoopGuard::~LoopGuard() {
+    clearquit();
+}
+
+void LoopGuard::clearquit() {
+    if (!exited_ || QThread::currentThread()->loopLevel() > 0) return;
+    exited_ = false;
+    // After QCoreApplication::exit() every event loop ends as soon as it starts until the
+    // application's own exec() has run once, which clears that: one empty run of it.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 QWidget* shownwindow(const char* name) {
@@ -105,8 +181,10 @@ QStringList nodetexts(const NameTree* tree) {
 }
 
 void WindowFixture::begin() {
+    installtranslation();
     installmessagebox();
     installation = std::make_unique<test::TempInstallation>();
+    guard = std::make_unique<LoopGuard>();
     stray = std::make_unique<BoxAnswerer>();
 }
 
@@ -125,14 +203,20 @@ Main& WindowFixture::startmain() {
 QStringList WindowFixture::end() {
     window.reset();
     flushdeletes();
-    const QStringList unexpected = stray ? stray->texts() : QStringList();
+    QStringList unexpected = stray ? stray->texts() : QStringList();
+    if (guard && guard->expired()) unexpected << "a wait outlived the deadline and was ended";
     stray.reset();
+    guard.reset();
     installation.reset();
     return unexpected;
 }
 
 bool WindowFixture::removefile(const std::string& relative) const {
     return QFile::remove(QString::fromStdString(installation->path(relative)));
+}
+
+bool WindowFixture::makefolder(const std::string& relative) const {
+    return QDir().mkpath(QString::fromStdString(installation->path(relative)));
 }
 
 bool WindowFixture::replacebyfolder(const std::string& relative) const {

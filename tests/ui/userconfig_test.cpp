@@ -4,9 +4,13 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
+#include <cerrno>
+#include <cstring>
 
 #include "config/installation.h"
 #include "ui/mainwindow.h"
@@ -20,6 +24,12 @@ namespace {
 
 const char* const Passwd = "[users]\r\nalice = a1\r\n\r\nbob = b2\r\n";
 const char* const Authz = "[proj:/]\r\nalice = rw\r\n";
+
+const QString LettersHint = QString::fromUtf8(
+    "粘贴或拖入的文字里有这里不能用的字符，没有放进来。\n这里只能用英文字母 A–Z、a–z。");
+const QString LettersAndDigitsHint = QString::fromUtf8(
+    "粘贴或拖入的文字里有这里不能用的字符，没有放进来。\n"
+    "这里只能用英文字母 A–Z、a–z 和数字 0–9。");
 
 }  // namespace
 
@@ -39,6 +49,23 @@ class UserConfigTest : public QObject, public WindowFixture {
     QStringList usernodes() { return nodetexts(window->findChild<NameTree*>("TreeView2")); }
     static QLineEdit* box(QWidget* dialog, const char* name) {
         return dialog->findChild<QLineEdit*>(name);
+    }
+    // The hint at the box after a refused paste or drop, and none after one that was taken.
+    static void checkhint(QLineEdit* edit, bool taken, const QString& hint) {
+        if (taken) {
+            QVERIFY(!QToolTip::isVisible());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+        QCOMPARE(QToolTip::text(), hint);
+        // At the box: just below it, where its left edge is.
+        const QPoint below = edit->mapToGlobal(QPoint(0, edit->height()));
+        QWidget* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+        QVERIFY(tip);
+        QVERIFY((tip->geometry().topLeft() - below).manhattanLength() < 40);
+        QToolTip::hideText();
     }
 
 private slots:
@@ -70,15 +97,86 @@ private slots:
         QCOMPARE(windowcount("UserConfig"), 0);
     }
 
-    void addinganexistingnamereplacesthepassword() {
+    // svnserve compares the password file's names without regard to case: adding any of
+    // these would take over bob's account.
+    void addinganexistingnameisrefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("same name") << "bob";
+        QTest::newRow("first letter upper case") << "Bob";
+        QTest::newRow("all upper case") << "BOB";
+        QTest::newRow("other user, mixed case") << "aLiCe";
+    }
+    void addinganexistingnameisrefused() {
+        QFETCH(QString, name);
         QWidget* dialog = openadd();
-        QTest::keyClicks(box(dialog, "UserName"), "bob");
+        QTest::keyClicks(box(dialog, "UserName"), name);
         QTest::keyClicks(box(dialog, "PassWord"), "new");
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("已经有相同用户名存在！")}));
+        QCOMPARE(answers.seen[0].title, utf8("提示"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(answers.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
+        QCOMPARE(installation->read("conf/authz"), std::string(Authz));
+        flushdeletes();
+        QCOMPARE(shownwindow("UserConfig"), dialog);
+        QCOMPARE(box(dialog, "UserName")->text(), name);
+        QCOMPARE(box(dialog, "PassWord")->text(), QStringLiteral("new"));
+    }
+
+    // The file at save time counts: a user added from another dialog while this one was open.
+    void anamethatbecameauserwhilethedialogwasopenisrefused() {
+        QWidget* dialog = openadd();
+        QTest::keyClicks(box(dialog, "UserName"), "carol");
+        QTest::keyClicks(box(dialog, "PassWord"), "mine");
+        const std::string added = "[users]\r\nalice = a1\r\nbob = b2\r\nCarol = theirs\r\n";
+        installation->write("conf/passwd", added);
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("已经有相同用户名存在！")}));
+        QCOMPARE(installation->read("conf/passwd"), added);
+    }
+
+    // A user deleted in the main window while their dialog was open is not brought back.
+    void editingauserdeletedmeanwhilesavesnothingandcloses() {
+        QWidget* dialog = openedit(1);
+        QCOMPARE(box(dialog, "UserName")->text(), QStringLiteral("bob"));
+        QLineEdit* password = box(dialog, "PassWord");
+        password->selectAll();
+        QTest::keyClicks(password, "again");
+        {
+            BoxAnswerer deleted({QMessageBox::Yes});
+            QTest::mouseClick(window->findChild<QPushButton*>("deluser"), Qt::LeftButton);
+            QCOMPARE(deleted.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob")}));
+        }
+        const std::string passwd = installation->read("conf/passwd");
+        QCOMPARE(passwd, std::string("[users]\r\nalice = a1\r\n\r\n"));
+        const std::string authz = installation->read("conf/authz");
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("此用户已经被删除，密码没有保存。")}));
+        QCOMPARE(answers.seen[0].title, utf8("提示"));
+        QCOMPARE(answers.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(installation->read("conf/passwd"), passwd);
+        QCOMPARE(installation->read("conf/authz"), authz);
+        flushdeletes();
+        QCOMPARE(windowcount("UserConfig"), 0);
+        QCOMPARE(usernodes(), QStringList({"alice"}));
+    }
+
+    // Only the exact name counts as the same user here: the name the dialog was opened for.
+    void editingauserwhosenameisstilllistedsaves() {
+        QWidget* dialog = openedit(1);
+        installation->write("conf/passwd", "[users]\r\nbob = b2\r\ndave = d\r\n");
+        QLineEdit* password = box(dialog, "PassWord");
+        password->selectAll();
+        QTest::keyClicks(password, "again");
         BoxAnswerer answers;
         QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("保存成功!")}));
         QCOMPARE(installation->read("conf/passwd"),
-                 std::string("[users]\r\nalice = a1\r\nbob = new\r\n\r\n"));
+                 std::string("[users]\r\nbob = again\r\ndave = d\r\n\r\n"));
     }
 
     void editingshowsthestoredpasswordandkeepsthenamefixed() {
@@ -155,12 +253,14 @@ private slots:
         QVERIFY(replacebyfolder("conf/passwd"));
         BoxAnswerer answers;
         QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
-        QCOMPARE(answers.texts(), QStringList({utf8("发生错误:"), utf8("保存失败!")}));
+        QCOMPARE(answers.texts(),
+                 QStringList({utf8("发生错误:\r\n") + QString::fromLocal8Bit(std::strerror(EISDIR)),
+                              utf8("保存失败!")}));
         QCOMPARE(answers.seen[0].title, utf8("错误"));
         QCOMPARE(usernodes(), QStringList({"alice", "bob"}));
     }
 
-    void theboxesletonlytheirownfilterthrough_data() {
+    void typedcharactersgothroughtheboxsfilter_data() {
         QTest::addColumn<QString>("boxname");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
@@ -177,7 +277,8 @@ private slots:
         QTest::newRow("password space, equals, chinese")
             << "PassWord" << utf8("x y=z中9") << "xyz9";
     }
-    void theboxesletonlytheirownfilterthrough() {
+    // Keys and an input method's text are typed: what the box does not take is left out.
+    void typedcharactersgothroughtheboxsfilter() {
         QFETCH(QString, boxname);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
@@ -189,17 +290,121 @@ private slots:
         }
         {
             QWidget* dialog = openadd();
-            QApplication::clipboard()->setText(typed);
-            box(dialog, name)->paste();
-            QCOMPARE(box(dialog, name)->text(), kept);
-        }
-        {
-            QWidget* dialog = openadd();
             QInputMethodEvent composed;
             composed.setCommitString(typed);
             QApplication::sendEvent(box(dialog, name), &composed);
             QCOMPARE(box(dialog, name)->text(), kept);
+            // A key that the box does not take leaves a selection as it is.
+            box(dialog, name)->selectAll();
+            type(box(dialog, name), QStringLiteral("-"));
+            QCOMPARE(box(dialog, name)->text(), kept);
+            QCOMPARE(box(dialog, name)->selectedText(), kept);
         }
+        QVERIFY(!QToolTip::isVisible());
+    }
+
+    void apasteoradropistakenwholeorrefusedwhole_data() {
+        QTest::addColumn<QString>("boxname");
+        QTest::addColumn<QString>("brought");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("name letters") << "UserName"
+                                      << "carol" << true;
+        QTest::newRow("name with hyphen") << "UserName"
+                                          << "web-app_2" << false;
+        QTest::newRow("name with a chinese character") << "UserName" << utf8("li中") << false;
+        QTest::newRow("name with a space at the end") << "UserName"
+                                                      << "carol " << false;
+        QTest::newRow("password letters and digits") << "PassWord"
+                                                     << "Secret2024" << true;
+        QTest::newRow("password with punctuation") << "PassWord"
+                                                   << "Secret-2024!" << false;
+        QTest::newRow("password with a line break") << "PassWord"
+                                                    << "Secret\n2024" << false;
+    }
+    void apasteoradropistakenwholeorrefusedwhole() {
+        QFETCH(QString, boxname);
+        QFETCH(QString, brought);
+        QFETCH(bool, taken);
+        const QByteArray name = boxname.toUtf8();
+        const QString hint = boxname == "UserName" ? LettersHint : LettersAndDigitsHint;
+        // Into a box that holds "ab" with the cursor between the two: a refusal keeps both.
+        const QString before = QStringLiteral("ab");
+        const QString after = taken ? "a" + brought + "b" : before;
+        auto prepared = [&] {
+            QWidget* dialog = openadd();
+            QLineEdit* edit = box(dialog, name);
+            type(edit, before);
+            edit->setCursorPosition(1);
+            QToolTip::hideText();
+            return edit;
+        };
+        {
+            QLineEdit* edit = prepared();
+            QApplication::clipboard()->setText(brought);
+            edit->paste();
+            QCOMPARE(edit->text(), after);
+            checkhint(edit, taken, hint);
+        }
+        {
+            QLineEdit* edit = prepared();
+            QApplication::clipboard()->setText(brought);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(edit->text(), after);
+            checkhint(edit, taken, hint);
+        }
+        {
+            QLineEdit* edit = prepared();
+            // As a drag does it: the box takes the drag on entering, then the drop at its end.
+            QMimeData data;
+            data.setText(brought);
+            const QPoint end(edit->width() - 2, edit->height() / 2);
+            QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+            QCOMPARE(edit->text(), taken ? before + brought : before);
+            checkhint(edit, taken, hint);
+        }
+    }
+
+    void arefusedpastekeepswhatitwouldhavereplaced() {
+        QWidget* dialog = openedit(1);
+        QLineEdit* password = box(dialog, "PassWord");
+        QCOMPARE(password->text(), QStringLiteral("b2"));
+        password->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("new pass"));
+        password->paste();
+        QCOMPARE(password->text(), QStringLiteral("b2"));
+        checkhint(password, false, LettersAndDigitsHint);
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("保存成功!")}));
+        QCOMPARE(installation->read("conf/passwd"),
+                 std::string("[users]\r\nalice = a1\r\nbob = b2\r\n\r\n"));
+    }
+
+    // What the administrator pasted is what is stored, or nothing is.
+    void thesavedpasswordisthepastedone() {
+        QWidget* dialog = openadd();
+        QTest::keyClicks(box(dialog, "UserName"), "carol");
+        QApplication::clipboard()->setText(QStringLiteral("Secret-2024!"));
+        box(dialog, "PassWord")->paste();
+        QCOMPARE(box(dialog, "PassWord")->text(), QString());
+        {
+            BoxAnswerer answers;
+            QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+            QCOMPARE(answers.texts(), QStringList({utf8("密码不能为空!"), utf8("保存失败!")}));
+        }
+        QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
+
+        QApplication::clipboard()->setText(QStringLiteral("Secret2024"));
+        box(dialog, "PassWord")->paste();
+        BoxAnswerer answers;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+        QCOMPARE(answers.texts(), QStringList({utf8("保存成功!")}));
+        QCOMPARE(installation->read("conf/passwd"),
+                 std::string("[users]\r\nalice = a1\r\nbob = b2\r\ncarol = Secret2024\r\n\r\n"));
     }
 
     void theboxeshavenolengthlimit_data() {

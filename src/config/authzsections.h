@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// How svnserve reads the name of a section of the access file.
+struct SectionName {
+    enum class Kind { Rules, Groups, Aliases, Invalid };
+    Kind kind = Kind::Invalid;
+    std::string repository;       // rules: the repository named; empty when they hold for every one
+    bool root = false;            // rules: for the repository's root
+    std::string key;              // rules: equal for two sections that describe the same rule
+    const char* fault = nullptr;  // invalid: why svnserve refuses it (UTF-8)
+};
+
+SectionName readsectionname(std::string_view name);
+
+// The section name of the rules for the root of repository `item`, as the program writes it.
+std::string rootsectionof(const std::string& item);
+
+// Whether `name` is the section that the program writes for a repository's root, "item:/",
+// and for which `item`.
+bool isrootsection(std::string_view name, std::string& item);
+
+// The members of a group definition's value: comma-separated, whitespace around each dropped,
+// empty ones skipped.
+std::vector<std::string> groupmembers(std::string_view value);
+
+// A rule for a user by name, as opposed to a group, an alias, a token or an inversion.
+bool isuserrule(std::string_view name);
+
+}  // namespace orvane
