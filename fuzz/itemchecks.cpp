@@ -82,13 +82,13 @@ void checklistitems() {
 
 void checkgetitemrules(const std::string& rawitem) {
     const Files before = readfiles();
-    const auto rules = callgetitemrules(withoutlinebreaks(rawitem));
+    const auto rules = callgetitemrules(itemname(rawitem));
     if (rules && rules->empty()) fail("getitemrules gave an empty table");
     unchangedby("getitemrules", before);
 }
 
 void checksaveitemsection(const std::string& rawitem, const std::string& ticks) {
-    const std::string item = withoutlinebreaks(rawitem);
+    const std::string item = itemname(rawitem);
     // One row per name: whether a reader merges two rules of one name is left open.
     const auto listed = calllistusers();
     const auto users = othernames(
@@ -124,7 +124,7 @@ void checksaveitemsection(const std::string& rawitem, const std::string& ticks) 
 }
 
 void checkdropitemsection(const std::string& rawitem) {
-    const std::string item = withoutlinebreaks(rawitem);
+    const std::string item = itemname(rawitem);
     const Files before = readfiles();
     const ItemRules others = otheritems(item);
     const bool dropped = calldropitemsection(item);

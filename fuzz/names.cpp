@@ -43,10 +43,10 @@ std::vector<std::string> sortedwithout(std::vector<std::string> names,
     return names;
 }
 
-std::string withoutlinebreaks(std::string_view name) {
+std::string itemname(std::string_view name) {
     std::string result;
     for (const char c : name)
-        if (c != '\r' && c != '\n') result += c;
+        if (c != '\r' && c != '\n' && c != ']' && c != ':') result += c;
     return result;
 }
 

@@ -27,8 +27,9 @@ std::vector<std::string> othernames(const std::vector<std::string>& names,
 std::vector<std::string> sortedwithout(std::vector<std::string> names,
                                        const std::function<bool(const std::string&)>& drop);
 
-// Without CR and LF: no caller passes a repository name with a line break (they come from
-// listitems or from the creation dialog).
-std::string withoutlinebreaks(std::string_view name);
+// The name without CR, LF, "]" and ":": no caller passes a repository name that holds one,
+// since the names come from listitems (the "NAME" of a section "[NAME:/]", which ends at the
+// first "]" and a line end) or from the creation dialog (letters).
+std::string itemname(std::string_view name);
 
 }  // namespace orvane::fuzz

@@ -16,7 +16,8 @@ namespace orvane::fuzz {
 //   dNAME      saveuser(NAME, "x", "Yes") xITEM      dropitemsection(ITEM)
 //                                         rUSER      dropuserrules(USER)
 //
-// A target runs only the operations of `letters`; a first byte that is none of them picks
+// ITEM loses its CR, LF, "]" and ":" bytes, which no caller passes (names.h). A target runs
+// only the operations of `letters`; a first byte that is none of them picks
 // letters[byte % size]. Every script ends with a listing of both files. At most MaxOperations
 // operations run; later parts are ignored.
 constexpr int MaxOperations = 8;
