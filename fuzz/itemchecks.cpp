@@ -61,6 +61,13 @@ void otheritemsunchanged(const std::string& what, const ItemRules& before) {
     }
 }
 
+// An empty name reaches the access dialog only as a listed repository.
+bool passable(const std::string& item) {
+    if (!item.empty()) return true;
+    const auto items = calllistitems();
+    return items && std::find(items->begin(), items->end(), item) != items->end();
+}
+
 const char* tickaccess(char tick) {
     switch (static_cast<unsigned char>(tick) % 3) {
         case 1:
@@ -81,14 +88,17 @@ void checklistitems() {
 }
 
 void checkgetitemrules(const std::string& rawitem) {
+    const std::string item = itemname(rawitem);
+    if (!passable(item)) return;
     const Files before = readfiles();
-    const auto rules = callgetitemrules(itemname(rawitem));
+    const auto rules = callgetitemrules(item);
     if (rules && rules->empty()) fail("getitemrules gave an empty table");
     unchangedby("getitemrules", before);
 }
 
 void checksaveitemsection(const std::string& rawitem, const std::string& ticks) {
     const std::string item = itemname(rawitem);
+    if (!passable(item)) return;
     // One row per name: whether a reader merges two rules of one name is left open.
     const auto listed = calllistusers();
     const auto users = othernames(
@@ -124,7 +134,9 @@ void checksaveitemsection(const std::string& rawitem, const std::string& ticks) 
 }
 
 void checkdropitemsection(const std::string& rawitem) {
+    // Its callers, the removal of a repository and saveitemsection, never pass an empty name.
     const std::string item = itemname(rawitem);
+    if (item.empty()) return;
     const Files before = readfiles();
     const ItemRules others = otheritems(item);
     const bool dropped = calldropitemsection(item);
@@ -153,9 +165,11 @@ void checkdropuserrules(const std::string& rawuser) {
     if (!dropped) return;
 
     passwdunchanged("dropuserrules", before);
-    // A row of the user without access grants nothing; whether one stays is left open.
-    const auto isuser = [&](const Rule& rule) { return rule.name == user; };
-    const auto grants = [&](const Rule& rule) { return isuser(rule) && !rule.access.empty(); };
+    // A row of the user without access grants nothing; whether one stays is left open, and so
+    // is whether rules of names that differ only in letter case go too: svnserve logs either
+    // in with the deleted user's password.
+    const auto isuser = [&](const Rule& rule) { return equalnocase(rule.name, user); };
+    const auto grants = [&](const Rule& rule) { return rule.name == user && !rule.access.empty(); };
     const auto withoutuser = [&](RuleTable rules) {
         rules = realrules(std::move(rules));
         rules.erase(std::remove_if(rules.begin(), rules.end(), isuser), rules.end());

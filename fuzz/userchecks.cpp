@@ -25,11 +25,14 @@ struct Others {
     std::vector<std::pair<std::string, std::string>> passwords;  // a sample of them
 };
 
-Others othersof(const std::string& name, const std::optional<std::vector<std::string>>& users) {
+Others othersof(const std::string& name, const std::optional<std::vector<std::string>>& users,
+                const Files& files) {
     Others others;
     if (!users) return others;
     const auto isname = [&](const std::string& user) { return equalnocase(user, name); };
     others.listed = sortedwithout(*users, isname);
+    // svnserve puts a user's password in for "%(name)s": that other password may follow then.
+    if (files.passwd.find("%(") != std::string::npos) return others;
     for (const auto& user : othernames(*users, [&](const std::string& u) { return !isname(u); }))
         others.passwords.emplace_back(user, callgetpassword(user));
     return others;
@@ -65,7 +68,7 @@ void checkgetpassword(const std::string& name) {
 void checksaveuser(const std::string& rawname, const std::string& rawpassword) {
     const std::string name = spacetrimmed(rawname), password = spacetrimmed(rawpassword);
     const Files before = readfiles();
-    const Others others = othersof(name, calllistusers());
+    const Others others = othersof(name, calllistusers(), before);
     const bool saved = callsaveuser(rawname, rawpassword, "");
     unchangedonfailure(saved, "saveuser", before);
     if (!saved) return;
@@ -85,7 +88,7 @@ void checksaveuser(const std::string& rawname, const std::string& rawpassword) {
 void checkdeleteuser(const std::string& rawname) {
     const std::string name = spacetrimmed(rawname);
     const Files before = readfiles();
-    const Others others = othersof(name, calllistusers());
+    const Others others = othersof(name, calllistusers(), before);
     const bool deleted = callsaveuser(rawname, DeletePlaceholder, "Yes");
     unchangedonfailure(deleted, "saveuser in delete mode", before);
     if (!deleted) return;
