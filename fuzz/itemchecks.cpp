@@ -61,9 +61,10 @@ void otheritemsunchanged(const std::string& what, const ItemRules& before) {
     }
 }
 
-// An empty name reaches the access dialog only as a listed repository.
+// The access dialog gets the name of a listed repository, or of one created or shown since:
+// any other name reaches it only while it is listed.
 bool passable(const std::string& item) {
-    if (!item.empty()) return true;
+    if (isplainname(item)) return true;
     const auto items = calllistitems();
     return items && std::find(items->begin(), items->end(), item) != items->end();
 }
@@ -134,9 +135,9 @@ void checksaveitemsection(const std::string& rawitem, const std::string& ticks) 
 }
 
 void checkdropitemsection(const std::string& rawitem) {
-    // Its callers, the removal of a repository and saveitemsection, never pass an empty name.
+    // Its caller, the removal of a repository, passes only names that it accepts.
     const std::string item = itemname(rawitem);
-    if (item.empty()) return;
+    if (!isplainname(item)) return;
     const Files before = readfiles();
     const ItemRules others = otheritems(item);
     const bool dropped = calldropitemsection(item);

@@ -50,4 +50,14 @@ std::string itemname(std::string_view name) {
     return result;
 }
 
+bool isplainname(std::string_view name) {
+    if (name.empty() || name[0] == '-' || name[0] == '.') return false;
+    for (const char c : name) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+        if (!plain) return false;
+    }
+    return true;
+}
+
 }  // namespace orvane::fuzz

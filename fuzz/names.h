@@ -32,4 +32,8 @@ std::vector<std::string> sortedwithout(std::vector<std::string> names,
 // first "]" and a line end) or from the creation dialog (letters).
 std::string itemname(std::string_view name);
 
+// What the removal of a repository accepts: ASCII letters, digits, "_", "-" and ".", not
+// starting with "-" or ".". The creation dialog's names (letters) are among them.
+bool isplainname(std::string_view name);
+
 }  // namespace orvane::fuzz

@@ -16,7 +16,9 @@ namespace orvane::fuzz {
 //   dNAME      saveuser(NAME, "x", "Yes") xITEM      dropitemsection(ITEM)
 //                                         rUSER      dropuserrules(USER)
 //
-// ITEM loses its CR, LF, "]" and ":" bytes, which no caller passes (names.h). A target runs
+// ITEM loses its CR, LF, "]" and ":" bytes, which no caller passes (names.h); g and w run only
+// on a name that the removal of a repository accepts or that listitems gives at the time, x
+// only on the former. A target runs
 // only the operations of `letters`; a first byte that is none of them picks
 // letters[byte % size]. Every script ends with a listing of both files. At most MaxOperations
 // operations run; later parts are ignored.
