@@ -1,8 +1,6 @@
 #include "calls.h"
 
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 #include "config/installation.h"
 #include "config/listings.h"
@@ -42,12 +40,6 @@ std::string shown(bool result) {
     return result ? "true" : "false";
 }
 
-std::string readall(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) fail("cannot read back " + path);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // Runs `call`; `call` is what the journal shows. A FileError is let through only when
 // `filerror` says the interface allows it; every other exception fails the input.
 template <class Call>
@@ -77,10 +69,6 @@ auto mayfail(const std::string& what, Call call) -> std::optional<decltype(call(
 }
 
 }  // namespace
-
-Files readfiles() {
-    return {readall(PasswdPath), readall(AuthzPath)};
-}
 
 std::optional<std::vector<std::string>> calllistusers() {
     return mayfail("listusers()", [] { return listusers(); });

@@ -8,16 +8,6 @@
 
 namespace orvane::fuzz {
 
-// Both configuration files as they are on disk now.
-struct Files {
-    std::string passwd, authz;
-    bool operator==(const Files& other) const {
-        return passwd == other.passwd && authz == other.authz;
-    }
-    bool operator!=(const Files& other) const { return !(*this == other); }
-};
-Files readfiles();
-
 // Each calls the core's routine of the same name, writes the call into the journal, and fails
 // the input when the routine throws what its interface does not allow. The listings and
 // getitemrules may throw FileError: then they give nothing.

@@ -3,20 +3,12 @@
 #include "calls.h"
 #include "checks.h"
 #include "failure.h"
+#include "files.h"
 #include "names.h"
 
 namespace orvane::fuzz {
 
 namespace {
-
-void unchangedby(const char* routine, const Files& before) {
-    if (readfiles() != before) fail(std::string(routine) + " changed a file");
-}
-
-void unchangedonfailure(bool result, const char* routine, const Files& before) {
-    if (!result && readfiles() != before)
-        fail(std::string(routine) + " returned false but changed a file");
-}
 
 void passwdunchanged(const char* routine, const Files& before) {
     if (readfiles().passwd != before.passwd)

@@ -1,6 +1,7 @@
 #include "calls.h"
 #include "checks.h"
 #include "failure.h"
+#include "files.h"
 #include "names.h"
 
 namespace orvane::fuzz {
@@ -9,15 +10,6 @@ namespace {
 
 // The main window's placeholder password for a deletion: saveuser wants a non-empty one.
 const char* const DeletePlaceholder = "x";
-
-void unchangedby(const char* routine, const Files& before) {
-    if (readfiles() != before) fail(std::string(routine) + " changed a file");
-}
-
-void unchangedonfailure(bool result, const char* routine, const Files& before) {
-    if (!result && readfiles() != before)
-        fail(std::string(routine) + " returned false but changed a file");
-}
 
 // What a call about `name` must leave alone: every other user's password and listing.
 struct Others {
