@@ -77,9 +77,11 @@ void Rebuild::keep(std::string_view whole) {
         const bool indented =
             first < whole.size() && whole[first] != '\r' && isspace(whole[first]) &&
             std::any_of(whole.begin() + first, whole.end(), [&](char c) { return !isspace(c); });
+        // Nor does a byte-order mark that is no file's mark become the first bytes.
+        const bool mark = size() == 0 && whole.substr(first, 3) == "\xEF\xBB\xBF";
         auto blanks = std::move(blanks_);
         blanks_.clear();
-        if (indented)
+        if (indented || mark)
             for (const auto line : blanks) keep(line);
     }
     const auto begin = static_cast<std::size_t>(whole.data() - content_.data());

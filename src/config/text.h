@@ -39,8 +39,9 @@ public:
     // Lines of `content` as they stand there, line ends included (a last line without one
     // gets one).
     void keep(std::string_view whole);
-    // A blank line goes, unless an indented line follows it: without the blank line svnserve
-    // would read that line as the continuation of the option above.
+    // A blank line goes, unless an indented line follows it (without the blank line svnserve
+    // would read that line as the continuation of the option above), or, at the start of a
+    // file, a line that starts with a byte-order mark (it would become the file's mark).
     void blank(std::string_view whole);
     void add(std::string_view text);
     std::string_view lineend() const { return lineend_; }
@@ -55,7 +56,7 @@ private:
     void flush();
     std::string_view content_, lineend_;
     std::string output_;
-    std::vector<std::string_view> blanks_;  // blank lines that go unless an indented line follows
+    std::vector<std::string_view> blanks_;   // blank lines that go unless an indented line follows
     std::size_t runbegin_ = 0, runend_ = 0;  // a block of `content_` not yet copied
 };
 

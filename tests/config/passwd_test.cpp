@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/installation.h"
+#include "config/listings.h"
 #include "config/passwd.h"
 #include "config/replacewatch.h"
 #include "support/testsupport.h"
@@ -298,6 +299,18 @@ TEST(Saveuser, KeepsTheBlankLineBeforeAStrayIndentedLine) {
     // Still refused, so reported again.
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].title, "请注意");
+}
+
+// A byte-order mark counts only at the very start: dropping the blank line before it would
+// make it the file's mark, and harry a user that svnserve lets in.
+TEST(Saveuser, KeepsTheBlankLineBeforeAByteOrderMarkThatIsNoMark) {
+    test::TempInstallation installation;
+    test::MessageRecorder recorder;
+    installation.write("conf/passwd", "\r\n\xEF\xBB\xBF[users]\r\nharry = x\r\n");
+    ASSERT_TRUE(saveuser("carol", "pw", ""));
+    EXPECT_EQ(installation.read("conf/passwd"),
+              "\r\n\xEF\xBB\xBF[users]\r\nharry = x\r\n[users]\r\ncarol = pw\r\n\r\n");
+    EXPECT_EQ(listusers(), std::vector<std::string>{"carol"});
 }
 
 }  // namespace
