@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/messages.h"
+#include "sandbox.h"
 
 namespace orvane::fuzz {
 
@@ -52,6 +53,7 @@ void fail(const std::string& what) {
     std::fprintf(stderr, "==== calls of this input, in order:\n");
     for (const auto& entry : entries) std::fprintf(stderr, "%s\n", entry.c_str());
     std::fflush(stderr);
+    removesandbox();
     __builtin_trap();
 }
 

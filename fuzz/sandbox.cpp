@@ -1,6 +1,7 @@
 #include "sandbox.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +18,30 @@ namespace {
 
 std::string root;
 
+const std::string Prefix = "orvane-fuzz-";
+
 void removeroot() {
     std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    if (!root.empty()) std::filesystem::remove_all(root, ignored);
+}
+
+// A process that crashed never ran its exit handler: its folder ("orvane-fuzz-PID-...") goes
+// once no process of that number runs any more.
+void removeleftovers(const std::string& base) {
+    std::error_code error;
+    if (!std::filesystem::is_directory("/proc/self", error)) return;
+    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, Prefix.size(), Prefix) != 0) continue;
+        const auto dash = name.find('-', Prefix.size());
+        const std::string pid = name.substr(Prefix.size(), dash - Prefix.size());
+        if (dash == std::string::npos || pid.empty() ||
+            pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code ignored;
+        if (!std::filesystem::exists("/proc/" + pid, ignored))
+            std::filesystem::remove_all(entry.path(), ignored);
+    }
 }
 
 // ORVANE_FUZZ_TMPDIR first: scripts/fuzz points it at a folder that it removes at the end, so
@@ -43,8 +65,10 @@ void putfile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 void makesandbox() {
-    std::string folder = tempbase() + "/orvane-fuzz-XXXXXX";
-    if (!mkdtemp(folder.data())) fail("cannot make a folder in " + tempbase());
+    const std::string base = tempbase();
+    removeleftovers(base);
+    std::string folder = base + "/" + Prefix + std::to_string(getpid()) + "-XXXXXX";
+    if (!mkdtemp(folder.data())) fail("cannot make a folder in " + base);
     root = folder;
     std::atexit(removeroot);
     std::error_code error;
@@ -53,6 +77,10 @@ void makesandbox() {
     AppPath = root;
     setpaths();
     recordmessages();
+}
+
+void removesandbox() {
+    removeroot();
 }
 
 void putfiles(const std::string& passwd, const std::string& authz) {

@@ -9,6 +9,9 @@ namespace orvane::fuzz {
 // into it and has it removed at exit. Once per process.
 void makesandbox();
 
+// Removes that folder now, for a process that is about to crash.
+void removesandbox();
+
 // Puts the two configuration files in place with exactly these bytes.
 void putfiles(const std::string& passwd, const std::string& authz);
 
