@@ -83,13 +83,18 @@ Rebuild without(std::string_view content, Drops drops,
 
 // At most the first 20 lines of a rebuilt file, for a message; true when there are more.
 bool firstlines(std::string_view content, std::string& lines) {
-    const auto all = splitlines(content);
-    const std::size_t shown = all.size() < 20 ? all.size() : 20;
-    for (std::size_t i = 0; i < shown; ++i) {
-        lines.append(all[i].text);
-        if (i + 1 < shown) lines.append("\r\n");
+    std::size_t start = byteordermark(content).size();
+    for (int shown = 0; start < content.size(); ++shown) {
+        if (shown == 20) return true;
+        auto end = content.find('\n', start);
+        const auto next = end == std::string_view::npos ? content.size() : end + 1;
+        if (end == std::string_view::npos) end = content.size();
+        if (end > start && content[end - 1] == '\r') --end;
+        if (shown > 0) lines.append("\r\n");
+        lines.append(content.substr(start, end - start));
+        start = next;
     }
-    return all.size() > shown;
+    return false;
 }
 
 // A group's member list without `user`; the separators of the other members stay. A value
@@ -251,7 +256,9 @@ void additemsection(const std::string& item) {
 }
 
 bool dropuserrules(const std::string& user) {
-    std::string output;
+    // What the message shows when the rewrite fails: the beginning of the new file.
+    std::string beginning;
+    bool gathered = false, more = false;
     try {
         editfile(AuthzPath, FileKind::Authz, [&](std::string_view content) {
             // The user's own rules go from every rule section and the user leaves every group;
@@ -270,18 +277,16 @@ bool dropuserrules(const std::string& user) {
                 }
                 keepentry(rebuilt, entry);
             });
-            output = rebuilt.finish();
+            std::string output = rebuilt.finish();
+            more = firstlines(output, beginning);
+            gathered = true;
             return output;
         });
         return true;
     } catch (const FileError& error) {
         // The reason, then the beginning of what was to be written, if it came that far.
         std::string bytes = error.what();
-        bool more = false;
-        if (!output.empty()) {
-            bytes += "\r\n";
-            more = firstlines(output, bytes);
-        }
+        if (gathered) bytes += "\r\n" + beginning;
         showmessage({"发生错误:\r\n", "错误", Icon::None, bytes, more ? "\r\n…" : ""});
         return false;
     } catch (const RefusedEdit& refused) {
