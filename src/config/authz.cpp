@@ -10,27 +10,15 @@
 #include "config/edit.h"
 #include "config/installation.h"
 #include "config/messages.h"
-#include "config/passwd.h"
 #include "config/text.h"
 
 namespace orvane {
 
 namespace {
 
-// Which of the file's sections a line belongs to, for the editors below.
-enum class Scope { None, Groups, Aliases, Rules };
-
-Scope scopeof(const Entry& section) {
-    switch (readsectionname(section.name).kind) {
-        case SectionName::Kind::Groups:
-            return Scope::Groups;
-        case SectionName::Kind::Aliases:
-            return Scope::Aliases;
-        case SectionName::Kind::Rules:
-            return Scope::Rules;
-        default:
-            return Scope::None;
-    }
+// Which kind of section a line belongs to, for the editors below.
+SectionName::Kind kindof(const Entry& section) {
+    return readsectionname(section.name).kind;
 }
 
 // The root section of `item` in the way svnserve reads it: "[item:/]", or any other name
@@ -144,13 +132,13 @@ bool emptiesinvertedgroup(std::string_view content, const std::string& user) {
     if (content.find("~@") == std::string_view::npos) return false;
     std::map<std::string, std::vector<std::string>> groups;
     std::set<std::string> inverted;
-    auto scope = Scope::None;
+    auto scope = SectionName::Kind::Invalid;
     readconfig(content, [&](const Entry& entry) {
-        if (entry.kind == Entry::Kind::Section) scope = scopeof(entry);
+        if (entry.kind == Entry::Kind::Section) scope = kindof(entry);
         if (entry.kind != Entry::Kind::Option) return;
-        if (scope == Scope::Groups)
+        if (scope == SectionName::Kind::Groups)
             groups["@" + std::string(entry.name)] = groupmembers(entry.value);
-        if (scope == Scope::Rules && entry.name.substr(0, 2) == "~@")
+        if (scope == SectionName::Kind::Rules && entry.name.substr(0, 2) == "~@")
             inverted.emplace(entry.name.substr(1));
     });
     std::set<std::string> seen;
@@ -265,13 +253,15 @@ bool dropuserrules(const std::string& user) {
             // no definition of a group or an alias goes.
             Rebuild rebuilt(content);
             const bool leavegroups = !emptiesinvertedgroup(content, user);
-            auto scope = Scope::None;
+            auto scope = SectionName::Kind::Invalid;
             readconfig(content, [&](const Entry& entry) {
-                if (entry.kind == Entry::Kind::Section) scope = scopeof(entry);
+                if (entry.kind == Entry::Kind::Section) scope = kindof(entry);
                 if (entry.kind == Entry::Kind::Option) {
-                    if (scope == Scope::Groups && leavegroups && dropmember(rebuilt, entry, user))
+                    if (scope == SectionName::Kind::Groups && leavegroups &&
+                        dropmember(rebuilt, entry, user))
                         return;
-                    if ((scope == Scope::Rules || scope == Scope::None) &&
+                    if ((scope == SectionName::Kind::Rules ||
+                         scope == SectionName::Kind::Invalid) &&
                         equalsnocase(entry.name, user))
                         return;
                 }
