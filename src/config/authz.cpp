@@ -37,14 +37,6 @@ bool isof(const Entry& section, const std::string& item) {
     return name.kind == SectionName::Kind::Rules && name.repository == item;
 }
 
-// Blank lines go on every rebuild, but for one before an indented line.
-void keepentry(Rebuild& output, const Entry& entry) {
-    if (entry.kind == Entry::Kind::Empty && isblank(firstline(entry)))
-        output.blank(entry.whole);
-    else
-        output.keep(entry.whole);
-}
-
 // Lines of a rule section that the access dialog cannot show: comments, and the rules of
 // groups, aliases, tokens and inversions.
 bool ishidden(const Entry& entry) {

@@ -11,14 +11,6 @@ char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Leading CRs, which svnserve skips where it starts reading a line; later CRs it keeps, and
-// counts as whitespace.
-std::string_view skipcr(std::string_view text) {
-    std::size_t first = 0;
-    while (first < text.size() && text[first] == '\r') ++first;
-    return text.substr(first);
-}
-
 }  // namespace
 
 std::size_t separatorof(std::string_view line) {
@@ -30,10 +22,6 @@ std::size_t separatorof(std::string_view line) {
     const auto* colon = static_cast<const char*>(std::memchr(data, ':', before));
     if (colon) return static_cast<std::size_t>(colon - data);
     return equals ? before : std::string_view::npos;
-}
-
-bool issvnspace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');  // tab, LF, VT, FF, CR
 }
 
 std::string_view svnstripped(std::string_view text) {
@@ -48,6 +36,19 @@ bool equalsnocase(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return false;
     return true;
+}
+
+std::string folded(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = lower(c);
+    return key;
+}
+
+void keepentry(Rebuild& output, const Entry& entry) {
+    if (entry.kind == Entry::Kind::Empty && isblank(firstline(entry)))
+        output.blank(entry.whole);
+    else
+        output.keep(entry.whole);
 }
 
 std::string_view firstline(const Entry& entry) {

@@ -35,11 +35,14 @@ void readconfig(std::string_view content, const std::function<void(const Entry&)
 // Where an option line's name ends: at its first "=" or ":".
 std::size_t separatorof(std::string_view line);
 
-// The whitespace of svnserve's parser: space, tab, VT, FF, CR, LF.
-bool issvnspace(char c);
 std::string_view svnstripped(std::string_view text);
 
 // ASCII letters compared without case, as svnserve compares the password file's names.
 bool equalsnocase(std::string_view a, std::string_view b);
+// `name` with its ASCII letters in lower case: the key under which svnserve keeps it.
+std::string folded(std::string_view name);
+
+// Keeps an entry's lines in a rebuild; a blank line goes, as on every rebuild.
+void keepentry(Rebuild& output, const Entry& entry);
 
 }  // namespace orvane

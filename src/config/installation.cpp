@@ -78,12 +78,6 @@ void rewrite(const std::string& path, const std::string& text) {
     detail::replacecontent(path, text + "\r\n");
 }
 
-void rewrite(const std::string& path, std::string&& text) {
-    text += "\r\n";
-    FileLock lock(path);
-    detail::replacecontent(path, text);
-}
-
 void append(const std::string& path, const std::string& text) {
     FileLock lock(path);
     // A missing file is created; any other read failure must not lose the old content.

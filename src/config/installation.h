@@ -34,9 +34,6 @@ std::string readfile(const std::string& path);
 std::string readfileifany(const std::string& path);
 // The file becomes text + CR LF, crash-safe. Throws FileError.
 void rewrite(const std::string& path, const std::string& text);
-// The same, adding the line end to `text` in place instead of copying a large content; `text`
-// keeps that line end afterwards, also when FileError is thrown.
-void rewrite(const std::string& path, std::string&& text);
 // text and a line end go to the end of the file, on a line of its own, in the file's style
 // (CR LF for a new file). Throws FileError.
 void append(const std::string& path, const std::string& text);

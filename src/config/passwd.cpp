@@ -41,13 +41,6 @@ bool isdefault(const Entry& entry) {
     return entry.kind == Entry::Kind::Section && equalsnocase(entry.name, "DEFAULT");
 }
 
-std::string folded(std::string_view name) {
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
-
 // The passwords as svnserve looks them up: a name of [users], or, once [users] holds any
 // name, one of [DEFAULT]; the last line of a name counts; "%(name)s" in a password stands for
 // that name's password, and a reference back to itself makes it empty.
@@ -164,10 +157,7 @@ std::string rebuilt(std::string_view content, const std::string& name, const std
         }
         // svnserve also logs in with the names of [DEFAULT]: a deleted user leaves it too.
         if (ofuser && indefault && deleting) return;
-        if (entry.kind == Entry::Kind::Empty && isblank(firstline(entry)))
-            output.blank(entry.whole);
-        else
-            output.keep(entry.whole);
+        keepentry(output, entry);
     });
     if (deleting || found) return output.finish();
     if (inusers) endofusers = output.size();

@@ -23,6 +23,16 @@ bool isasciiletters(std::string_view name) {
     return true;
 }
 
+bool issvnspace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view skipcr(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && text[first] == '\r') ++first;
+    return text.substr(first);
+}
+
 std::string_view byteordermark(std::string_view content) {
     constexpr std::string_view mark = "\xEF\xBB\xBF";
     return content.substr(0, 3) == mark ? mark : std::string_view();
@@ -69,16 +79,11 @@ void Rebuild::keep(std::string_view whole) {
     if (whole.empty()) return;
     if (!blanks_.empty()) {
         // Indented: whitespace first (after the CRs that svnserve skips), then some text.
-        auto isspace = [](char c) {
-            return std::string_view(" \t\v\f\r\n").find(c) != std::string_view::npos;
-        };
-        std::size_t first = 0;
-        while (first < whole.size() && whole[first] == '\r') ++first;
-        const bool indented =
-            first < whole.size() && whole[first] != '\r' && isspace(whole[first]) &&
-            std::any_of(whole.begin() + first, whole.end(), [&](char c) { return !isspace(c); });
+        const auto text = skipcr(whole);
+        const bool indented = !text.empty() && issvnspace(text[0]) &&
+                              !std::all_of(text.begin(), text.end(), issvnspace);
         // Nor does a byte-order mark that is no file's mark become the first bytes.
-        const bool mark = size() == 0 && whole.substr(first, 3) == "\xEF\xBB\xBF";
+        const bool mark = size() == 0 && text.substr(0, 3) == "\xEF\xBB\xBF";
         auto blanks = std::move(blanks_);
         blanks_.clear();
         if (indented || mark)

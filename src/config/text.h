@@ -12,6 +12,12 @@ std::string trimmed(std::string_view text);
 bool isasciiletter(char c);
 bool isasciiletters(std::string_view name);  // one or more A-Z, a-z
 
+// The whitespace of svnserve's parser: space, tab, LF, VT, FF, CR.
+bool issvnspace(char c);
+// Without the CRs at its start, which svnserve skips where it starts reading a line; later
+// CRs it keeps, and counts as whitespace.
+std::string_view skipcr(std::string_view text);
+
 // One line of a configuration file. Lines end at LF, alone or after CR, as svnserve reads them.
 struct Line {
     std::string_view text;   // without its line end
