@@ -85,4 +85,9 @@ void deleteitem(const std::string& name, const std::function<bool()>& readnode) 
     notice("库已经被移除！");
 }
 
+// Placeholder until the host name is read.
+std::string checkoutaddress(const std::string& item) {
+    return "svn://localhost/" + item;
+}
+
 }  // namespace orvane

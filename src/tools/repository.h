@@ -9,4 +9,7 @@ namespace orvane {
 bool createitem(const std::string& name, const std::function<bool()>& readnode);
 void deleteitem(const std::string& name, const std::function<bool()>& readnode);
 
+// "svn://" + this machine's host name + "/" + item.
+std::string checkoutaddress(const std::string& item);
+
 }  // namespace orvane

@@ -41,4 +41,9 @@ void unservice() {
     if (outcome(deleteservice) == 0) notice("卸载完毕！");
 }
 
+// Placeholder until the platforms are asked.
+ServiceState servicestate() {
+    return ServiceState::NotInstalled;
+}
+
 }  // namespace orvane

@@ -5,4 +5,8 @@ namespace orvane {
 void installservice();
 void unservice();
 
+enum class ServiceState { NotInstalled, Stopped, Running };
+// Windows: sc query orvane_n; Linux: the unit file and systemctl [--user] is-active.
+ServiceState servicestate();
+
 }  // namespace orvane

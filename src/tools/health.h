@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// Repositories that svnserve serves differently from what the program shows.
+enum class Problem {
+    NoSection,        // a repository folder below backupsys/svnroot without a [NAME:/] section
+    NoFolder,         // a [NAME:/] section without a repository folder
+    OwnSettings,      // its conf/svnserve.conf does not use the installation's conf/passwd and
+                      // conf/authz (or is missing or unreadable)
+    AnonymousAccess,  // its settings let anonymous users read or write
+};
+struct RepositoryProblem {
+    std::string item;
+    Problem problem;
+};
+
+// Sorted by item, then problem.
+std::vector<RepositoryProblem> checkrepositories();
+// NoSection: adds the section; OwnSettings, AnonymousAccess: the template; else false.
+bool fixrepository(const RepositoryProblem& problem);
+
+}  // namespace orvane
