@@ -33,6 +33,27 @@ std::mutex& heldmutex() {
     return mutex;
 }
 
+std::function<void(bool)>& waitnotifier() {
+    static std::function<void(bool)> notifier;
+    return notifier;
+}
+
+// Tells the notifier that a wait began, and that it ended however the wait ends.
+class Waiting {
+public:
+    void begin() {
+        if (waiting_ || !waitnotifier()) return;
+        waiting_ = true;
+        waitnotifier()(true);
+    }
+    ~Waiting() {
+        if (waiting_ && waitnotifier()) waitnotifier()(false);
+    }
+
+private:
+    bool waiting_ = false;
+};
+
 bool join(const std::string& identity) {
     std::lock_guard<std::mutex> guard(heldmutex());
     const auto it = held().find(identity);
@@ -43,10 +64,15 @@ bool join(const std::string& identity) {
 
 }  // namespace
 
+void setlockwaitnotifier(std::function<void(bool waiting)> notifier) {
+    waitnotifier() = std::move(notifier);
+}
+
 FileLock::FileLock(const std::string& path) {
     const detail::LockFile file = detail::openlockfile(path);
     key_ = file.identity;
     const auto deadline = std::chrono::steady_clock::now() + Patience;
+    Waiting waiting;
     try {
         for (;;) {
             if (join(key_)) {
@@ -56,6 +82,7 @@ FileLock::FileLock(const std::string& path) {
             if (detail::trylock(file.handle)) break;
             if (std::chrono::steady_clock::now() >= deadline)
                 throw FileError(detail::heldelsewhere() + ": " + file.path);
+            waiting.begin();
             std::this_thread::sleep_for(Poll);
         }
     } catch (...) {

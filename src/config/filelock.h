@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace orvane {
@@ -18,5 +19,9 @@ public:
 private:
     std::string key_;
 };
+
+// Told true when a lock is found held by another process and the wait for it begins, false
+// when that wait ends (taken or given up), so that the windows can show that they wait.
+void setlockwaitnotifier(std::function<void(bool waiting)> notifier);
 
 }  // namespace orvane
