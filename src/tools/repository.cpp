@@ -6,6 +6,7 @@
 #include "config/messages.h"
 #include "config/text.h"
 #include "tools/commands.h"
+#include "tools/foldername.h"
 #include "tools/runner.h"
 
 namespace orvane {
@@ -39,7 +40,17 @@ bool succeeds(const Command& command) {
 
 // Only ASCII letters make a new repository.
 bool createitem(const std::string& name, const std::function<bool()>& readnode) {
-    if (!isasciiletters(name) || !succeeds(createrepositoryline(name))) {
+    if (!isasciiletters(name)) {
+        notice("创建库失败！");
+        return false;
+    }
+    // On Windows "keep" would be the folder "Keep" of another repository.
+    if (const auto check = checkfoldername(apppath("/backupsys/svnroot"), name);
+        check.fault != FolderNameFault::None) {
+        showmessage({"创建库失败！\r\n" + foldernamereason(check), "提示", Icon::Information});
+        return false;
+    }
+    if (!succeeds(createrepositoryline(name))) {
         notice("创建库失败！");
         return false;
     }
@@ -67,6 +78,12 @@ bool createitem(const std::string& name, const std::function<bool()>& readnode) 
 void deleteitem(const std::string& name, const std::function<bool()>& readnode) {
     if (!isremovablename(name)) {
         notice("库移除失败！");
+        return;
+    }
+    // Only the folder of exactly this name goes; Windows would take "Keep." or "keep" for "Keep".
+    if (const auto check = checkfoldername(apppath("/backupsys/svnroot"), name);
+        check.fault != FolderNameFault::None) {
+        showmessage({"库移除失败！\r\n" + foldernamereason(check), "提示", Icon::Information});
         return;
     }
     int code;

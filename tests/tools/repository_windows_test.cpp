@@ -99,5 +99,80 @@ TEST(WindowsRepository, MissingTemplateUndoesCreation) {
     EXPECT_EQ(recorder.refreshes, 0);
 }
 
+// Windows takes "Keep." and "keep" for the folder "Keep": deleting a repository listed under
+// such a name would remove another repository's folder. It is refused with the reason, and
+// nothing on disk or in the access file changes.
+TEST(WindowsRepository, DeletionRefusesNamesWindowsTakesForAnotherFolder) {
+    const std::string authz = "[Keep:/]\r\nalice = rw\r\n[Keep.:/]\r\n[keep:/]\r\n[Other:/]\r\n";
+    const struct {
+        const char* name;
+        std::string reason;
+    } cases[] = {
+        {"Keep.", "名称以点或空格结尾，Windows 会去掉它们，这个名称指向另一个文件夹。"},
+        {"Keep..", "名称以点或空格结尾，Windows 会去掉它们，这个名称指向另一个文件夹。"},
+        {"keep", "磁盘上的文件夹名为“Keep”，Windows 不区分大小写，这个名称指向该文件夹。"},
+        {"KEEP", "磁盘上的文件夹名为“Keep”，Windows 不区分大小写，这个名称指向该文件夹。"},
+        {"other", "磁盘上的文件夹名为“Other”，Windows 不区分大小写，这个名称指向该文件夹。"},
+        {"NUL", "这个名称是 Windows 保留的设备名（CON、NUL、COM1 等），不能用作文件夹名。"},
+        {"con", "这个名称是 Windows 保留的设备名（CON、NUL、COM1 等），不能用作文件夹名。"},
+        {"COM1", "这个名称是 Windows 保留的设备名（CON、NUL、COM1 等），不能用作文件夹名。"},
+        {"lpt9", "这个名称是 Windows 保留的设备名（CON、NUL、COM1 等），不能用作文件夹名。"},
+        {"AUX.repo", "这个名称是 Windows 保留的设备名（CON、NUL、COM1 等），不能用作文件夹名。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation installation;
+        test::writebytes(AuthzPath, authz);
+        for (const char* folder : {"Keep", "Other"}) {
+            ASSERT_TRUE(CreateDirectoryA(installation.repository(folder).c_str(), nullptr));
+            test::writebytes(installation.repository(folder) + "\\format", "5\n");
+        }
+        Recorder recorder;
+        deleteitem(c.name, recorder.readnode());
+        EXPECT_TRUE(test::exists(installation.repository("Keep") + "\\format"));
+        EXPECT_TRUE(test::exists(installation.repository("Other") + "\\format"));
+        EXPECT_EQ(test::readbytes(AuthzPath), authz);
+        EXPECT_EQ(recorder.texts(), std::vector<std::string>{"库移除失败！\r\n" + c.reason});
+        EXPECT_EQ(recorder.refreshes, 0);
+    }
+}
+
+// The folder of exactly the listed name goes, and only its section.
+TEST(WindowsRepository, DeletionOfTheExactNameBesideLookAlikeSections) {
+    Installation installation;
+    test::writebytes(AuthzPath, "[Keep.:/]\r\n[keep:/]\r\n[Keep:/]\r\nalice = rw\r\n");
+    ASSERT_TRUE(CreateDirectoryA(installation.repository("Keep").c_str(), nullptr));
+    Recorder recorder;
+    deleteitem("Keep", recorder.readnode());
+    EXPECT_FALSE(test::exists(installation.repository("Keep")));
+    EXPECT_EQ(test::readbytes(AuthzPath), "[Keep.:/]\r\n[keep:/]\r\n\r\n");
+    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"库已经被移除！"});
+}
+
+// Creation takes letters only, but "keep" beside the folder "Keep" would be that folder, and a
+// device name would be no folder at all: refused with the reason, svnadmin never runs.
+TEST(WindowsRepository, CreationRefusesAnotherCaseOfAFolderAndDeviceNames) {
+    const struct {
+        const char* name;
+        std::string reason;
+    } cases[] = {
+        {"keep", "磁盘上的文件夹名为“Keep”，Windows 不区分大小写，这个名称指向该文件夹。"},
+        {"KEEP", "磁盘上的文件夹名为“Keep”，Windows 不区分大小写，这个名称指向该文件夹。"},
+        {"CON", "这个名称是 Windows 保留的设备名（CON、NUL、COM1 等），不能用作文件夹名。"},
+        {"nul", "这个名称是 Windows 保留的设备名（CON、NUL、COM1 等），不能用作文件夹名。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation installation;
+        ASSERT_TRUE(CreateDirectoryA(installation.repository("Keep").c_str(), nullptr));
+        Recorder recorder;
+        EXPECT_FALSE(createitem(c.name, recorder.readnode()));
+        EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n");
+        EXPECT_FALSE(test::exists(installation.repository("Keep") + "\\format"));
+        EXPECT_EQ(recorder.texts(), std::vector<std::string>{"创建库失败！\r\n" + c.reason});
+        EXPECT_EQ(recorder.refreshes, 0);
+    }
+}
+
 }  // namespace
 }  // namespace orvane
