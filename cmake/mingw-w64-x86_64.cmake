@@ -1,5 +1,7 @@
 # Cross-build for 64-bit Windows with Debian's mingw-w64; the executables run under Wine.
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DORVANE_UI=OFF
+# or, with Qt for Windows, the whole program:
+#   ... -DORVANE_WINDOWS_QT=PREFIX -DCMAKE_PREFIX_PATH=PREFIX -DORVANE_UI=ON
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -9,7 +11,9 @@ set(CMAKE_C_COMPILER ${ORVANE_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${ORVANE_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${ORVANE_MINGW_PREFIX}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${ORVANE_MINGW_PREFIX})
+# ORVANE_WINDOWS_QT: the prefix of a Qt built for Windows (scripts/windows-qt), for the windows.
+set(CMAKE_FIND_ROOT_PATH /usr/${ORVANE_MINGW_PREFIX} ${ORVANE_WINDOWS_QT})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVANE_WINDOWS_QT)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

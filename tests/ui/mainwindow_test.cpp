@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "config/installation.h"
+#include "platform.h"
 #include "ui/mainwindow.h"
 #include "ui/nametree.h"
 #include "ui/pictures.h"
@@ -264,8 +265,7 @@ private slots:
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob"),
-                                               utf8("发生错误:\r\n") +
-                                                   QString::fromLocal8Bit(std::strerror(EISDIR))}));
+                                               utf8("发生错误:\r\n") + folderasfileerror()}));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
         QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
     }

@@ -1,5 +1,5 @@
 // The repository creation dialog and the main window's repository and service buttons, with
-// Debian's real svnadmin and a stand-in for systemctl.
+// Debian's real svnadmin (a stand-in on Windows) and a stand-in for the service manager.
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "config/installation.h"
+#include "servicedouble.h"
 #include "ui/mainwindow.h"
 #include "ui/nametree.h"
 #include "uitest.h"
@@ -239,35 +240,21 @@ private slots:
     }
 
     void theservicebuttonsrunthetools() {
-        const std::string log = installation->path("systemctl.log");
-        const std::string systemctl = installation->path("systemctl");
-        installation->write("systemctl", "#!/bin/sh\necho \"$*\" >> '" + log + "'\nexit 0\n");
-        QFile::setPermissions(QString::fromStdString(systemctl),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("ORVANE_SYSTEMCTL", QByteArray::fromStdString(systemctl));
-        qputenv("ORVANE_SYSTEMD_UNIT_DIR", QByteArray::fromStdString(installation->path("units")));
+        ServiceDouble service(*installation);
         {
             BoxAnswerer answers;
             QTest::mouseClick(button("installservice"), Qt::LeftButton);
-            QCOMPARE(answers.texts(), QStringList({utf8("服务安装成功！")}));
+            QCOMPARE(answers.texts(), QStringList({service.installedmessage()}));
             QVERIFY(answers.seen[0].cursoroverridden);
         }
-        QVERIFY(
-            QFile::exists(QString::fromStdString(installation->path("units/orvane_n.service"))));
+        QVERIFY(service.installed());
         {
             BoxAnswerer answers;
             QTest::mouseClick(button("unservice"), Qt::LeftButton);
             QCOMPARE(answers.texts(), QStringList({utf8("卸载完毕！")}));
         }
-        QVERIFY(
-            !QFile::exists(QString::fromStdString(installation->path("units/orvane_n.service"))));
-        QVERIFY(installation->read("systemctl.log").find("start orvane_n.service") !=
-                std::string::npos);
-        QVERIFY(installation->read("systemctl.log").find("stop orvane_n.service") !=
-                std::string::npos);
+        QVERIFY(service.removed());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        qunsetenv("ORVANE_SYSTEMCTL");
-        qunsetenv("ORVANE_SYSTEMD_UNIT_DIR");
     }
 };
 

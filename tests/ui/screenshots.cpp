@@ -19,6 +19,7 @@
 
 #include "config/installation.h"
 #include "config/messages.h"
+#include "platform.h"
 #include "support/testsupport.h"
 #include "ui/mainwindow.h"
 #include "ui/messagebox.h"
@@ -105,6 +106,7 @@ int main(int argc, char* argv[]) {
 
     // A fresh installation as the build lays it out.
     orvane::test::TempInstallation installation;
+    orvane::uitest::providetools(installation);
     installation.write("conf/passwd", "[users]\r\n");
     installation.write("conf/authz", "");
     installation.write(

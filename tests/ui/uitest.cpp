@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "platform.h"
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "ui/translation.h"
@@ -184,6 +185,7 @@ void WindowFixture::begin() {
     installtranslation();
     installmessagebox();
     installation = std::make_unique<test::TempInstallation>();
+    providetools(*installation);
     guard = std::make_unique<LoopGuard>();
     stray = std::make_unique<BoxAnswerer>();
 }

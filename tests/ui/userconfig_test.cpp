@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "config/installation.h"
+#include "platform.h"
 #include "ui/mainwindow.h"
 #include "ui/nametree.h"
 #include "uitest.h"
@@ -254,8 +255,7 @@ private slots:
         BoxAnswerer answers;
         QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
         QCOMPARE(answers.texts(),
-                 QStringList({utf8("发生错误:\r\n") + QString::fromLocal8Bit(std::strerror(EISDIR)),
-                              utf8("保存失败!")}));
+                 QStringList({utf8("发生错误:\r\n") + folderasfileerror(), utf8("保存失败!")}));
         QCOMPARE(answers.seen[0].title, utf8("错误"));
         QCOMPARE(usernodes(), QStringList({"alice", "bob"}));
     }

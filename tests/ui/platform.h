@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include "support/testsupport.h"
+
+// What the window tests expect of the platform they run on, one binding per platform.
+namespace orvane::uitest {
+
+// Puts the tools that the windows run where this platform's program looks for them: on POSIX
+// Debian's svnadmin is found on PATH; on Windows, which has no Subversion here, a stand-in
+// svnadmin.exe goes into the installation's backupsys/svn/bin.
+void providetools(const test::TempInstallation& installation);
+
+// The system's reason when a file the program reads or replaces is a folder.
+QString folderasfileerror();
+
+}  // namespace orvane::uitest
