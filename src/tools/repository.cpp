@@ -40,17 +40,15 @@ bool succeeds(const Command& command) {
 
 // Only ASCII letters make a new repository.
 bool createitem(const std::string& name, const std::function<bool()>& readnode) {
-    if (!isasciiletters(name)) {
-        notice("创建库失败！");
-        return false;
-    }
     // On Windows "keep" would be the folder "Keep" of another repository.
-    if (const auto check = checkfoldername(apppath("/backupsys/svnroot"), name);
-        check.fault != FolderNameFault::None) {
-        showmessage({"创建库失败！\r\n" + foldernamereason(check), "提示", Icon::Information});
-        return false;
+    if (isasciiletters(name)) {
+        const auto check = checkfoldername(apppath("/backupsys/svnroot"), name);
+        if (check.fault != FolderNameFault::None) {
+            showmessage({"创建库失败！\r\n" + foldernamereason(check), "提示", Icon::Information});
+            return false;
+        }
     }
-    if (!succeeds(createrepositoryline(name))) {
+    if (!isasciiletters(name) || !succeeds(createrepositoryline(name))) {
         notice("创建库失败！");
         return false;
     }
