@@ -32,7 +32,7 @@ public:
         setmessagehandler([this](const Message& message) {
             EXPECT_EQ(message.title, "提示");
             EXPECT_EQ(message.icon, Icon::Information);
-            happened.push_back("message " + message.text);
+            happened.push_back("message " + message.text + message.filebytes);
         });
     }
     ~Events() { setmessagehandler(nullptr); }
@@ -95,13 +95,16 @@ TEST(CreateItem, HeaderGetsALineOfItsOwn) {
     EXPECT_EQ(installation.read("conf/authz"), "[old:/]\r\nalice = rw\r\n[demo:/]\r\n");
 }
 
-TEST(CreateItem, ExistingFolderMakesSvnadminFailAndStaysAsItWas) {
+TEST(CreateItem, ExistingFolderIsNamedAndStaysAsItWas) {
     Installation installation;
     fs::create_directories(installation.repository("demo"));
     installation.write("backupsys/svnroot/demo/notes.txt", "mine\r\n");
     Events events;
     EXPECT_FALSE(createitem("demo", events.readnode()));
-    EXPECT_EQ(events.happened, (Happened{"message 创建库失败！"}));
+    EXPECT_EQ(events.happened,
+              (Happened{"message 创建库失败！\r\n"
+                        "这个库的文件夹已经存在（访问权限文件中没有它，所以没有列出）：\r\n" +
+                        installation.repository("demo")}));
     EXPECT_EQ(installation.read("conf/authz"), existing);
     EXPECT_EQ(installation.read("backupsys/svnroot/demo/notes.txt"), "mine\r\n");
     EXPECT_FALSE(installation.isrepository("demo"));
@@ -123,11 +126,14 @@ TEST(CreateItem, UnreadableTemplateUndoesTheCreation) {
         Events events;
         test::MessageRecorder recorder;
         EXPECT_FALSE(createitem("demo", events.readnode()));
-        // The failure, and the system's reason on the next line.
+        // The failure, then the template's path and the system's reason.
         ASSERT_EQ(recorder.messages.size(), 1u);
-        EXPECT_EQ(recorder.messages[0].text, "创建库失败！\r\n");
-        EXPECT_FALSE(recorder.messages[0].filebytes.empty());
+        EXPECT_EQ(recorder.messages[0].text, "创建库失败！\r\n无法复制配置模板：\r\n");
+        const std::string source = installation.path("conf/svnserve.conf") + ": ";
+        EXPECT_EQ(recorder.messages[0].filebytes.rfind(source, 0), 0u);
+        EXPECT_GT(recorder.messages[0].filebytes.size(), source.size());
         EXPECT_FALSE(test::exists(installation.repository("demo")));
+        EXPECT_FALSE(test::exists(installation.path("backupsys/staging")));
         EXPECT_EQ(installation.read("conf/authz"), existing);
     }
 }
@@ -141,9 +147,10 @@ TEST(CreateItem, AccessFileThatCannotBeWrittenUndoesTheCreation) {
     test::MessageRecorder recorder;
     EXPECT_FALSE(createitem("demo", events.readnode()));
     ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].text, "创建库失败！\r\n");
-    EXPECT_EQ(recorder.messages[0].filebytes, std::strerror(EISDIR));
+    EXPECT_EQ(recorder.messages[0].text, "创建库失败！\r\n无法把新库加入访问权限文件：\r\n");
+    EXPECT_EQ(recorder.messages[0].filebytes, AuthzPath + ": " + std::strerror(EISDIR));
     EXPECT_FALSE(test::exists(installation.repository("demo")));
+    EXPECT_FALSE(test::exists(installation.path("backupsys/staging")));
     EXPECT_TRUE(fs::is_directory(AuthzPath));
 }
 
@@ -169,7 +176,14 @@ TEST(CreateItem, NameOtherThanAsciiLettersRunsNothing) {
         LoggedTools installation;
         Events events;
         EXPECT_FALSE(createitem(name, events.readnode()));
-        EXPECT_EQ(events.happened, (Happened{"message 创建库失败！"}));
+        // The refusal, and why.
+        EXPECT_EQ(
+            events.happened,
+            (Happened{name.empty()
+                          ? "message 创建库失败！\r\n库名不能为空。"
+                          : "message 创建库失败！\r\n库名只能由英文字母（A–Z、a–z）组成，不能是："
+                            "\r\n" +
+                                name}));
         EXPECT_TRUE(test::loglines(installation.log()).empty());
         EXPECT_EQ(installation.read("conf/authz"), existing);
     }
@@ -177,9 +191,14 @@ TEST(CreateItem, NameOtherThanAsciiLettersRunsNothing) {
     LoggedTools installation;
     Events events;
     createitem("Good", events.readnode());
+    // In a folder of its own below the staging folder, never below the repository root.
     const auto ran = test::loglines(installation.log());
     ASSERT_FALSE(ran.empty());
-    EXPECT_EQ(ran.front(), "svnadmin create --fs-type fsfs " + installation.repository("Good"));
+    const std::string prefix =
+        "svnadmin create --fs-type fsfs " + installation.path("backupsys/staging/");
+    EXPECT_EQ(ran.front().rfind(prefix, 0), 0u) << ran.front();
+    EXPECT_EQ(ran.front().size(), prefix.size() + 8 + std::string("/Good").size()) << ran.front();
+    EXPECT_EQ(ran.front().substr(ran.front().size() - 5), "/Good");
 }
 
 // Any name a repository can be listed under may be removed; nothing that names another folder
@@ -193,7 +212,8 @@ TEST(DeleteItem, NameThatIsNoPlainFolderNameRunsNothing) {
         LoggedTools installation;
         Events events;
         deleteitem(name, events.readnode());
-        EXPECT_EQ(events.happened, (Happened{"message 库移除失败！"}));
+        EXPECT_EQ(events.happened,
+                  (Happened{"message 库移除失败！\r\n库名不能用作文件夹名：\r\n" + name}));
         EXPECT_TRUE(test::loglines(installation.log()).empty());
         EXPECT_EQ(installation.read("conf/authz"), existing);
         EXPECT_TRUE(fs::is_directory(installation.path("backupsys/svnroot")));
@@ -287,7 +307,11 @@ TEST(DeleteItem, FailingRemovalLeavesFolderAndSection) {
     if (!keep.made()) GTEST_SKIP() << "cannot make a file undeletable here";
     Events events;
     deleteitem("demo", events.readnode());
-    EXPECT_EQ(events.happened, (Happened{"message 库移除失败！"}));
+    // rm's own reason on the next line.
+    ASSERT_EQ(events.happened.size(), 1u);
+    const std::string reason = "message 库移除失败！\r\nrm: ";
+    EXPECT_EQ(events.happened[0].rfind(reason, 0), 0u) << events.happened[0];
+    EXPECT_NE(events.happened[0].find(installation.repository("demo")), std::string::npos);
     EXPECT_TRUE(test::exists(installation.repository("demo") + "/format"));
     EXPECT_EQ(installation.read("conf/authz"), authz);
 }
@@ -312,8 +336,11 @@ TEST(CreateItem, SvnadminThatCannotStartFails) {
     test::ScopedEnvironment path("PATH", installation.path("conf"));
     Events events;
     EXPECT_FALSE(createitem("demo", events.readnode()));
-    EXPECT_EQ(events.happened, (Happened{"message 创建库失败！"}));
+    EXPECT_EQ(events.happened, (Happened{"message 创建库失败！\r\n无法启动 svnadmin：\r\n" +
+                                         installation.path("backupsys/svn/bin/svnadmin") + ": " +
+                                         std::strerror(ENOENT)}));
     EXPECT_EQ(installation.read("conf/authz"), existing);
+    EXPECT_FALSE(test::exists(installation.path("backupsys/staging")));
 }
 
 }  // namespace
