@@ -172,7 +172,7 @@ void create(const std::string& name) {
         case detail::PathKind::Missing:
             break;
         case detail::PathKind::Folder:
-            throw Failed{"这个库的文件夹已经存在（访问权限文件中没有它，所以没有列出）：\r\n",
+            throw Failed{"这个库的文件夹已经存在：\r\n",
                          root};
         case detail::PathKind::Other:
             throw Failed{"库文件夹的位置上已经有一个同名的文件：\r\n", root};

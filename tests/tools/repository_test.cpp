@@ -103,7 +103,7 @@ TEST(CreateItem, ExistingFolderIsNamedAndStaysAsItWas) {
     EXPECT_FALSE(createitem("demo", events.readnode()));
     EXPECT_EQ(events.happened,
               (Happened{"message 创建库失败！\r\n"
-                        "这个库的文件夹已经存在（访问权限文件中没有它，所以没有列出）：\r\n" +
+                        "这个库的文件夹已经存在：\r\n" +
                         installation.repository("demo")}));
     EXPECT_EQ(installation.read("conf/authz"), existing);
     EXPECT_EQ(installation.read("backupsys/svnroot/demo/notes.txt"), "mine\r\n");

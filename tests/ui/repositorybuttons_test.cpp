@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(
             answers.texts(),
             QStringList({utf8("创建库失败！\r\n"
-                              "这个库的文件夹已经存在（访问权限文件中没有它，所以没有列出）："
+                              "这个库的文件夹已经存在："
                               "\r\n") +
                          QString::fromLocal8Bit(installation->path("backupsys/svnroot/Taken"))}));
         flushdeletes();
