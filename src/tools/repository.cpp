@@ -166,14 +166,16 @@ void create(const std::string& name) {
     } catch (const FileError& error) {
         fail("无法完成上次中断的创建：\r\n", movenote(), error);
     }
-    if (finished == name) return;
+    if (finished == name) {
+        if (detail::pathkind(staging()) != detail::PathKind::Missing) clearstaging();
+        return;
+    }
 
     switch (detail::pathkind(root)) {
         case detail::PathKind::Missing:
             break;
         case detail::PathKind::Folder:
-            throw Failed{"这个库的文件夹已经存在：\r\n",
-                         root};
+            throw Failed{"这个库的文件夹已经存在：\r\n", root};
         case detail::PathKind::Other:
             throw Failed{"库文件夹的位置上已经有一个同名的文件：\r\n", root};
     }

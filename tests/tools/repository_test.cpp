@@ -13,6 +13,7 @@
 
 #include "config/installation.h"
 #include "config/messages.h"
+#include "support/svnserver.h"
 #include "support/testsupport.h"
 #include "tools/doubles.h"
 #include "tools/repository.h"
@@ -101,10 +102,9 @@ TEST(CreateItem, ExistingFolderIsNamedAndStaysAsItWas) {
     installation.write("backupsys/svnroot/demo/notes.txt", "mine\r\n");
     Events events;
     EXPECT_FALSE(createitem("demo", events.readnode()));
-    EXPECT_EQ(events.happened,
-              (Happened{"message 创建库失败！\r\n"
-                        "这个库的文件夹已经存在：\r\n" +
-                        installation.repository("demo")}));
+    EXPECT_EQ(events.happened, (Happened{"message 创建库失败！\r\n"
+                                         "这个库的文件夹已经存在：\r\n" +
+                                         installation.repository("demo")}));
     EXPECT_EQ(installation.read("conf/authz"), existing);
     EXPECT_EQ(installation.read("backupsys/svnroot/demo/notes.txt"), "mine\r\n");
     EXPECT_FALSE(installation.isrepository("demo"));
@@ -341,6 +341,141 @@ TEST(CreateItem, SvnadminThatCannotStartFails) {
                                          std::strerror(ENOENT)}));
     EXPECT_EQ(installation.read("conf/authz"), existing);
     EXPECT_FALSE(test::exists(installation.path("backupsys/staging")));
+}
+
+// A name longer than a folder name can be is refused with the limit; the longest one works.
+TEST(CreateItem, OverLongNameIsRefusedWithTheLimit) {
+    {
+        LoggedTools installation;
+        Events events;
+        EXPECT_FALSE(createitem(std::string(300, 'a'), events.readnode()));
+        EXPECT_EQ(events.happened,
+                  (Happened{"message 创建库失败！\r\n库名太长：最多 255 个字母，这个有 300 个。"}));
+        EXPECT_TRUE(test::loglines(installation.log()).empty());
+        EXPECT_EQ(installation.read("conf/authz"), existing);
+    }
+    Installation installation;
+    Events events;
+    const std::string longest(255, 'b');
+    EXPECT_TRUE(createitem(longest, events.readnode()));
+    EXPECT_TRUE(installation.isrepository(longest));
+    EXPECT_EQ(installation.read("conf/authz"), existing + "[" + longest + ":/]\r\n");
+}
+
+// svnadmin's own error output is the reason; without any, its exit code is.
+TEST(CreateItem, FailingSvnadminGivesItsOwnReason) {
+    const struct {
+        const char* what;
+        std::string script, reason;
+    } cases[] = {
+        {"its error output",
+         "echo \"svnadmin: E000028: Can't create directory '$4': No space left on device\" >&2; "
+         "exit 1",
+         "svnadmin: E000028: Can't create directory '$4': No space left on device"},
+        {"several lines, the last line end dropped",
+         "printf 'svnadmin: a\\nsvnadmin: b\\r\\n' >&2; exit 1", "svnadmin: a\nsvnadmin: b"},
+        {"nothing said", "exit 3", "exit code 3"},
+        {"killed", "kill -KILL $$", "exit code 137"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation installation;
+        fs::create_directories(installation.path("backupsys/svn/bin"));
+        // What it made so far goes with it.
+        test::writescript(
+            installation.path("backupsys/svn/bin/svnadmin"),
+            "[ -n \"$4\" ] || exit 9; mkdir -p \"$4/conf\"; echo half > \"$4/format\"; " +
+                c.script + "\n");
+        Events events;
+        EXPECT_FALSE(createitem("demo", events.readnode()));
+        ASSERT_EQ(events.happened.size(), 1u);
+        const std::string head = "message 创建库失败！\r\nsvnadmin 报告：\r\n";
+        ASSERT_EQ(events.happened[0].rfind(head, 0), 0u) << events.happened[0];
+        const std::string reason = events.happened[0].substr(head.size());
+        if (c.reason.find("$4") == std::string::npos) {
+            EXPECT_EQ(reason, c.reason);
+        } else {
+            // The folder svnadmin was given is in the staging folder.
+            EXPECT_EQ(reason.rfind("svnadmin: E000028: Can't create directory '" +
+                                       installation.path("backupsys/staging/"),
+                                   0),
+                      0u)
+                << reason << " | " << events.happened[0];
+        }
+        EXPECT_FALSE(test::exists(installation.repository("demo")));
+        EXPECT_FALSE(test::exists(installation.path("backupsys/staging")));
+        EXPECT_EQ(installation.read("conf/authz"), existing);
+    }
+}
+
+// Nothing appears below the repository root before it is complete: svnadmin works in the
+// staging folder, and the root holds the new repository only with the template's settings.
+TEST(CreateItem, NothingReachesTheRootBeforeTheTemplate) {
+    Installation installation;
+    fs::create_directories(installation.path("backupsys/svn/bin"));
+    const std::string log = installation.path("root.log");
+    test::writescript(
+        installation.path("backupsys/svn/bin/svnadmin"),
+        "ls -A '" + installation.repository("") + "' >> '" + log + "'; exec svnadmin \"$@\"\n");
+    test::ScopedEnvironment path("PATH", "/usr/bin:/bin");
+    Events events;
+    ASSERT_TRUE(createitem("demo", events.readnode()));
+    EXPECT_TRUE(test::loglines(log).empty());
+    EXPECT_TRUE(installation.isrepository("demo"));
+    EXPECT_EQ(installation.read("backupsys/svnroot/demo/conf/svnserve.conf"), goodtemplate);
+    EXPECT_FALSE(test::exists(installation.path("backupsys/staging")));
+}
+
+// What killed creations leave in the staging folder goes with the next creation, whatever its
+// name; the repository root is not touched.
+TEST(CreateItem, LeftoversInTheStagingFolderGo) {
+    Installation installation;
+    fs::create_directories(installation.path("backupsys/staging/ab12cd34/old/db"));
+    installation.write("backupsys/staging/ab12cd34/old/format", "5\n");
+    installation.write("backupsys/staging/ab12cd34/old/conf.orvane-tmp-abc123", "x");
+    fs::create_directories(installation.path("backupsys/staging/zz99zz99"));
+    fs::create_directories(installation.repository("keep"));
+    installation.write("backupsys/svnroot/keep/notes.txt", "mine\r\n");
+    Events events;
+    EXPECT_TRUE(createitem("demo", events.readnode()));
+    EXPECT_FALSE(test::exists(installation.path("backupsys/staging")));
+    EXPECT_EQ(installation.read("backupsys/svnroot/keep/notes.txt"), "mine\r\n");
+    EXPECT_TRUE(installation.isrepository("demo"));
+}
+
+// A creation killed between its rename and its section: the next creation adds the section,
+// and one of that very name reports the success it did not get to report.
+TEST(CreateItem, CreationCutShortAfterItsRenameIsFinishedByTheNext) {
+    for (const std::string next : {"other", "demo"}) {
+        SCOPED_TRACE(next);
+        Installation installation;
+        test::createrepository(installation.repository("demo"));
+        copytemplate("demo");
+        fs::create_directories(installation.path("backupsys/staging/ab12cd34"));
+        installation.write("backupsys/staging/moving.orvane", "ab12cd34\ndemo");
+        Events events;
+        EXPECT_TRUE(createitem(next, events.readnode()));
+        EXPECT_EQ(events.happened, (Happened{"message 创建库成功！", "readnode"}));
+        EXPECT_EQ(installation.read("conf/authz"),
+                  existing + "[demo:/]\r\n" + (next == "demo" ? "" : "[other:/]\r\n"));
+        EXPECT_TRUE(installation.isrepository(next));
+        EXPECT_FALSE(test::exists(installation.path("backupsys/staging")));
+    }
+}
+
+// A note of a creation that never got to its rename gives no section, also not to a folder
+// of that name that somebody else made; the creation goes on as usual.
+TEST(CreateItem, CreationCutShortBeforeItsRenameLeavesNoSection) {
+    Installation installation;
+    fs::create_directories(installation.path("backupsys/staging/ab12cd34/demo/conf"));
+    installation.write("backupsys/staging/ab12cd34/demo/format", "5\n");
+    installation.write("backupsys/staging/moving.orvane", "ab12cd34\ndemo");
+    fs::create_directories(installation.repository("demo"));
+    Events events;
+    EXPECT_TRUE(createitem("other", events.readnode()));
+    EXPECT_EQ(installation.read("conf/authz"), existing + "[other:/]\r\n");
+    EXPECT_FALSE(test::exists(installation.path("backupsys/staging")));
+    EXPECT_TRUE(fs::is_directory(installation.repository("demo")));
 }
 
 }  // namespace
