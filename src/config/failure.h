@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/installation.h"
+#include "config/fileerror.h"
 #include "config/messages.h"
 
 namespace orvane {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "config/installation.h"
+#include "config/fileerror.h"
 
 namespace orvane {
 
