@@ -126,6 +126,15 @@ void addsection(const std::string& name) {
     }
 }
 
+// What is at `path`; a look that fails is a failed creation that names the path.
+detail::PathKind kindof(const std::string& path) {
+    try {
+        return detail::pathkind(path);
+    } catch (const FileError& error) {
+        fail("无法查看：\r\n", path, error);
+    }
+}
+
 // A creation cut short after its rename gets its section now; its name is returned, or
 // nothing. A note whose repository never reached the root only goes.
 std::string finishcutshort() {
@@ -136,8 +145,8 @@ std::string finishcutshort() {
     const std::string name = separator == std::string::npos ? "" : note.substr(separator + 1);
     std::string finished;
     if (isasciiletters(name) && isattempt(attempt) &&
-        detail::pathkind(stagedrepository(attempt, name)) == detail::PathKind::Missing &&
-        detail::pathkind(rootfolder(name)) == detail::PathKind::Folder) {
+        kindof(stagedrepository(attempt, name)) == detail::PathKind::Missing &&
+        kindof(rootfolder(name)) == detail::PathKind::Folder) {
         addsection(name);
         finished = name;
     }
@@ -167,11 +176,11 @@ void create(const std::string& name) {
         fail("无法完成上次中断的创建：\r\n", movenote(), error);
     }
     if (finished == name) {
-        if (detail::pathkind(staging()) != detail::PathKind::Missing) clearstaging();
+        if (kindof(staging()) != detail::PathKind::Missing) clearstaging();
         return;
     }
 
-    switch (detail::pathkind(root)) {
+    switch (kindof(root)) {
         case detail::PathKind::Missing:
             break;
         case detail::PathKind::Folder:
@@ -180,7 +189,7 @@ void create(const std::string& name) {
             throw Failed{"库文件夹的位置上已经有一个同名的文件：\r\n", root};
     }
 
-    if (detail::pathkind(staging()) != detail::PathKind::Missing) clearstaging();
+    if (kindof(staging()) != detail::PathKind::Missing) clearstaging();
     const std::string attempt = newattempt();
     const std::string staged = stagedrepository(attempt, name);
     try {
@@ -207,10 +216,15 @@ void create(const std::string& name) {
     // never reaches the root.
     try {
         copytemplateinto(staged);
-        detail::replacecontent(movenote(), attempt + "\n" + name);
     } catch (const FileError& error) {
         dropattempt(attempt);
         fail("无法复制配置模板：\r\n", "", error);
+    }
+    try {
+        detail::replacecontent(movenote(), attempt + "\n" + name);
+    } catch (const FileError& error) {
+        dropattempt(attempt);
+        fail("无法写入暂存文件夹：\r\n", movenote(), error);
     }
     try {
         detail::movefolder(staged, root);
@@ -250,7 +264,7 @@ bool createitem(const std::string& name, const std::function<bool()>& readnode) 
             {"创建库失败！\r\n" + failed.text, "提示", Icon::Information, failed.filebytes});
         return false;
     } catch (const FileError& error) {
-        // The staging folder's lock, or a look at a folder.
+        // The staging folder's lock.
         showmessage(withreason({"创建库失败！\r\n", "提示", Icon::Information}, staging(), error));
         return false;
     }
