@@ -110,5 +110,21 @@ TEST(WindowsRepository, MissingTemplateUndoesCreation) {
     EXPECT_EQ(recorder.refreshes, 0);
 }
 
+// svnadmin's own error output is the reason, and the creation leaves nothing.
+TEST(WindowsRepository, FailingSvnadminGivesItsOwnReason) {
+    Installation installation;
+    Recorder recorder;
+    ASSERT_TRUE(SetEnvironmentVariableA("ORVANE_STANDIN_FAIL", "disk full"));
+    const bool created = createitem("demo", recorder.readnode());
+    SetEnvironmentVariableA("ORVANE_STANDIN_FAIL", nullptr);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(recorder.texts(),
+              std::vector<std::string>{
+                  "创建库失败！\r\nsvnadmin 报告：\r\nsvnadmin: E000112: disk full"});
+    EXPECT_FALSE(test::exists(installation.repository("demo")));
+    EXPECT_FALSE(test::exists(AppPath + "\\backupsys\\staging"));
+    EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n");
+}
+
 }  // namespace
 }  // namespace orvane
