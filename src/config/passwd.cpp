@@ -7,6 +7,7 @@
 #include "config/authz.h"
 #include "config/edit.h"
 #include "config/failure.h"
+#include "config/faults.h"
 #include "config/filelock.h"
 #include "config/installation.h"
 #include "config/messages.h"
@@ -231,9 +232,15 @@ bool deleteuser(const std::string& name) {
     } catch (const FileError& error) {
         return failed(kept + std::string("无法锁定访问权限文件：\r\n"), AuthzPath, error);
     }
-    // A password file that cannot even be read is left, and the access file with it.
+    // A password file that cannot be read, or whose new content svnserve would refuse, is
+    // left, and the access file with it.
     try {
-        readfile(PasswdPath);
+        const std::string content = readfile(PasswdPath);
+        if (const auto fault = passwdfault(rebuilt(content, name, {}, true));
+            fault && !passwdfault(content)) {
+            showmessage(failure(kept + refusaltext(*fault)));
+            return false;
+        }
     } catch (const FileError& error) {
         return failed(kept + std::string("无法读取密码文件：\r\n"), PasswdPath, error);
     }
