@@ -11,8 +11,7 @@ std::string foldernamereason(const FolderNameCheck& check) {
         case FolderNameFault::ReservedName:
             return "这个名称是 Windows 保留的设备名（CON、NUL、COM1 等），不能用作文件夹名。";
         case FolderNameFault::OtherCase:
-            return "磁盘上的文件夹名为“" + check.ondisk +
-                   "”，Windows 不区分大小写，这个名称指向该文件夹。";
+            return "Windows 不区分大小写，这个名称指的是磁盘上的文件夹：\r\n";
     }
     return {};
 }

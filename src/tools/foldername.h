@@ -24,7 +24,8 @@ struct FolderNameCheck {
 // of another spelling answers to it.
 FolderNameCheck checkfoldername(const std::string& parent, const std::string& name);
 
-// The reason for a window's message, in the program's language; empty for None.
+// The reason for a window's message, in the program's language (UTF-8), empty for None; for
+// OtherCase the folder's real name `ondisk` follows it.
 std::string foldernamereason(const FolderNameCheck& check);
 
 }  // namespace orvane
