@@ -13,9 +13,16 @@ char lower(char c) {
 
 }  // namespace
 
+std::string_view beforenul(std::string_view text) {
+    const auto* nul = static_cast<const char*>(std::memchr(text.data(), '\0', text.size()));
+    return nul ? text.substr(0, static_cast<std::size_t>(nul - text.data())) : text;
+}
+
 std::size_t separatorof(std::string_view line) {
-    // As svnserve finds it: the first "=", unless a ":" stands before it. (find_first_of
-    // would call memchr once for every character.)
+    // As svnserve finds it: the first "=", unless a ":" stands before it, in the line as a C
+    // string, which ends at a NUL byte. (find_first_of would call memchr once for every
+    // character.)
+    line = beforenul(line);
     const char* const data = line.data();
     const auto* equals = static_cast<const char*>(std::memchr(data, '=', line.size()));
     const std::size_t before = equals ? static_cast<std::size_t>(equals - data) : line.size();
@@ -71,7 +78,8 @@ void readconfig(std::string_view content, const std::function<void(const Entry&)
     bool insection = false;  // a section with a non-empty name has begun
     const char* const bytes = content.data();
     const std::size_t size = content.size();
-    std::size_t start = byteordermark(content).size();
+    const std::size_t mark = byteordermark(content).size();
+    std::size_t start = mark;
     for (std::size_t i = 0; start < size; ++i) {
         // The lines as splitlines cuts them, without keeping them all.
         const auto* found =
@@ -85,8 +93,10 @@ void readconfig(std::string_view content, const std::function<void(const Entry&)
         start = end;
         auto text = line.text;
         if (!text.empty() && text[0] == '\r') text = skipcr(text);
-        // Before the first line svnserve also skips a byte-order mark that follows CRs.
-        if (i == 0 && text.size() < line.text.size() && text.substr(0, 3) == "\xEF\xBB\xBF")
+        // svnserve skips one byte-order mark, after the CRs that start the file: a file that
+        // begins with a mark has none after its CRs.
+        if (i == 0 && mark == 0 && text.size() < line.text.size() &&
+            text.substr(0, 3) == "\xEF\xBB\xBF")
             text = skipcr(text.substr(3));
         std::size_t indent = 0;
         while (indent < text.size() && issvnspace(text[indent])) ++indent;
@@ -124,7 +134,8 @@ void readconfig(std::string_view content, const std::function<void(const Entry&)
         }
         if (rest[0] == '[') {
             const auto name = skipcr(rest.substr(1));
-            const auto close = name.find(']');
+            // The name ends at the first "]" of the line as a C string.
+            const auto close = beforenul(name).find(']');
             if (close == std::string_view::npos) {
                 add(Entry::Kind::Bad, {}, {}, "节的标题缺少“]”");
                 continue;

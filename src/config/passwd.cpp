@@ -59,10 +59,12 @@ public:
             const bool existed = !existing_.insert(section).second;
             if (!wanted.empty() && !wanted.count(key)) return;
             Option* option = existed ? lookup(section, key) : nullptr;
+            // svnserve keeps the value as a C string, up to a NUL byte.
+            const std::string value(beforenul(entry.value));
             if (option)
-                *option = {std::string(entry.value)};
+                *option = {value};
             else
-                sections_[section][std::move(key)] = {std::string(entry.value)};
+                sections_[section][std::move(key)] = {value};
         });
     }
 
