@@ -138,11 +138,36 @@ TEST(DifferentialHarness, AgreesWithSubversionAndCatchesAWrongVerdict) {
 // The sample holds what the grammar promises, and files that Subversion refuses for each of
 // the reasons it has: without them an agreement would prove little.
 TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
-    const std::vector<std::string> shapes = {
-        "\xEF\xBB\xBF[", "\r\n",     "\r[",     "\n[", "[groups]", "[aliases]", "[/]",
-        ":/]",           ":/trunk]", "[:glob:", "= @", ", @",      "&",         "$authenticated",
-        "$anonymous",    "*",        "~",       " : ", "\t=\t",    "=r",        "\n  ",
-        "\n\t",          "\n#",      "\n  #"};
+    const std::vector<std::string> shapes = {"\xEF\xBB\xBF[",
+                                             "\r\n",
+                                             "\r[",
+                                             "\n[",
+                                             "[groups]",
+                                             "[aliases]",
+                                             "[/]",
+                                             ":/]",
+                                             ":/trunk]",
+                                             "[:glob:",
+                                             "= @",
+                                             ", @",
+                                             "&",
+                                             "$authenticated",
+                                             "$anonymous",
+                                             "*",
+                                             "~",
+                                             " : ",
+                                             "\t=\t",
+                                             "=r",
+                                             "\n  ",
+                                             "\n\t",
+                                             "\n#",
+                                             "\n  #",
+                                             "?",
+                                             "/.]",
+                                             "/..]",
+                                             "[]",
+                                             "\r\xEF\xBB\xBF",
+                                             std::string(1, '\0')};
     const std::vector<std::string> refusals = {"Section appears more than once",
                                                "Can't override definition of group",
                                                "Can't override definition of alias",
@@ -160,6 +185,12 @@ TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
                                                "Option must end with",
                                                "Invalid type token",
                                                "Non-canonical path",
+                                               "Found '.' in",
+                                               "Found '..' in",
+                                               "Found empty name",
+                                               "Empty repository name",
+                                               "Alias name",
+                                               "Group name",
                                                "Section is not valid",
                                                "double negatives",
                                                "will never match",
@@ -185,9 +216,24 @@ TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
         EXPECT_TRUE(refused[i]) << "no access file is refused with " << refusals[i];
     EXPECT_TRUE(openlast);
 
-    const std::vector<std::string> passwordshapes = {
-        "[users]", "[Users]", "[USERS]",  "[DEFAULT]", "[general]", "Harry", "HARRY",        "=",
-        ": ",      "\t=\t",   "\n  more", "\n#",       "\r\n",      "\r[",   "\xEF\xBB\xBF["};
+    const std::vector<std::string> passwordshapes = {"[users]",
+                                                     "[Users]",
+                                                     "[USERS]",
+                                                     "[DEFAULT]",
+                                                     "[general]",
+                                                     "Harry",
+                                                     "HARRY",
+                                                     "=",
+                                                     ": ",
+                                                     "\t=\t",
+                                                     "\n  more",
+                                                     "\n#",
+                                                     "\r\n",
+                                                     "\r[",
+                                                     "\xEF\xBB\xBF[",
+                                                     "[]",
+                                                     "\r\xEF\xBB\xBF",
+                                                     std::string(1, '\0')};
     const std::vector<std::string> passwordrefusals = {
         "Section header expected",
         "Option expected",
@@ -197,13 +243,19 @@ TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
         "Comment must start in the first column"};
     std::vector<bool> passwordshaped(passwordshapes.size()),
         passwordrefused(passwordrefusals.size());
-    bool withoutusers = false;
+    bool withoutusers = false, afternameless = false;
     for (std::uint64_t seed = 0; seed < passwordfiles; ++seed) {
         const auto file = test::grammar::passwordfile(seed);
         for (std::size_t i = 0; i < passwordshapes.size(); ++i)
             if (file.bytes.find(passwordshapes[i]) != std::string::npos) passwordshaped[i] = true;
         const auto reading = svn::readpasswd(file.bytes);
         if (!reading.error && !reading.hasusers) withoutusers = true;
+        // A name after "[]" that follows a section with a name.
+        const auto nameless = file.bytes.find("[]");
+        if (reading.error && reading.error->find("Section header expected") != std::string::npos &&
+            nameless != std::string::npos &&
+            file.bytes.rfind("[users]", nameless) != std::string::npos)
+            afternameless = true;
         if (reading.error)
             for (std::size_t i = 0; i < passwordrefusals.size(); ++i)
                 if (reading.error->find(passwordrefusals[i]) != std::string::npos)
@@ -215,6 +267,7 @@ TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
         EXPECT_TRUE(passwordrefused[i])
             << "no password file is refused with " << passwordrefusals[i];
     EXPECT_TRUE(withoutusers);
+    EXPECT_TRUE(afternameless);
 }
 
 // ---- Access file edits -------------------------------------------------------------------

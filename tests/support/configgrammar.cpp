@@ -29,6 +29,14 @@ struct Dice {
 };
 
 const std::string bom = "\xEF\xBB\xBF";
+const std::string nul(1, '\0');
+
+// A byte-order mark where a line starts: svnserve skips one at the file's start, after any CRs
+// there, and nowhere else.
+std::string markbefore(std::size_t kind, const std::string& text) {
+    static const std::vector<std::string> prefixes = {bom, "\r" + bom, "\r\r" + bom + "\r"};
+    return prefixes[kind % prefixes.size()] + text;
+}
 
 // Plain user names: case variants, punctuation, an inner space, 张三 in UTF-8 and in GBK.
 const std::vector<std::string> users = {"harry",
@@ -54,11 +62,17 @@ struct PathChoice {
 const std::vector<PathChoice> paths = {{"/trunk", "/trunk"},
                                        {"/trunk/src", "/trunk/src"},
                                        {"/branches", "/branches"},
-                                       {"/docs/read me", "/docs/read me"}};
-const std::vector<PathChoice> globs = {{"/trunk/*", "/trunk/x"},
-                                       {"/**/secret", "/a/b/secret"},
-                                       {"/t*", "/tags"},
-                                       {"/*/src", "/trunk/src"},
+                                       {"/docs/read me", "/docs/read me"},
+                                       // Wildcards are letters outside a glob rule.
+                                       {"/a?b", "/a?b"},
+                                       {"/t*", "/t*"},
+                                       {"/.x/...", "/.x/..."}};
+const std::vector<PathChoice> globs = {{"/trunk/*", "/trunk/x"}, {"/**/secret", "/a/b/secret"},
+                                       {"/t*", "/tags"},         {"/*/src", "/trunk/src"},
+                                       {"/a?b", "/axb"},         {"/tr?nk/*", "/trunk/x"},
+                                       {"/*k", "/trunk"},        {"/b*s", "/branches"},
+                                       {"/**/*", "/trunk/src"},  {"/*/**", "/trunk/src"},
+                                       {"/a\\?b", "/a?b"},     // escaped: [R:/a?b] in other words
                                        {"/trunk", "/trunk"}};  // [R:/trunk] in other words
 
 const std::vector<std::string> separators = {" = ", " = ", " = ",   "=",   " =",  "= ",
@@ -120,7 +134,8 @@ struct AccessMaker {
     std::string rulename() {
         if (bad(8))
             return dice.oneof<std::string>({"@ghost", "@Devs", "&nobody", "$foo", "~~harry", "~*",
-                                            "**", "~", "@", "&", "$", "$Anonymous"});
+                                            "**", "~", "@", "&", "$", "$Anonymous",
+                                            "ha" + nul + "rry"});
         const std::size_t kind = dice.below(100);
         if (kind < 40) return user();
         if (kind < 55) return groups.empty() ? user() : "@" + dice.oneof(groups);
@@ -186,11 +201,34 @@ struct AccessMaker {
             return "[a b:/]";
         }
         const std::string name = repository();
-        return dice.oneof<std::string>(
-            {"[foo]", "[" + name + ":]", "[" + name + ":/trunk/]", "[:blob:" + name + ":/x]",
-             "[Groups]", "[ALIASES]", "[" + name + ":/trunk//src]", "[" + name + ":trunk]",
-             "[:glob:" + name + "]", "[" + name + ":/", " [" + name + ":/]", "[" + name + "/x:/]",
-             "[:glob::/x]", "[]", "[:glob:" + name + ":/trunk]", "[" + name + ":/trunk]"});
+        return dice.oneof<std::string>({"[foo]",
+                                        "[" + name + ":]",
+                                        "[" + name + ":/trunk/]",
+                                        "[:blob:" + name + ":/x]",
+                                        "[Groups]",
+                                        "[ALIASES]",
+                                        "[" + name + ":/trunk//src]",
+                                        "[" + name + ":trunk]",
+                                        "[:glob:" + name + "]",
+                                        "[" + name + ":/",
+                                        " [" + name + ":/]",
+                                        "[" + name + "/x:/]",
+                                        "[:glob::/x]",
+                                        "[]",
+                                        "[:glob:" + name + ":/trunk]",
+                                        "[" + name + ":/trunk]",
+                                        "[" + name + ":/trunk/.]",
+                                        "[" + name + ":/./trunk]",
+                                        "[:glob:" + name + ":/*/.]",
+                                        "[" + name + ":/trunk/..]",
+                                        "[:glob:/../x]",
+                                        "[:glob:/a?b/]",
+                                        "[:glob:/a?b]",
+                                        "[:glob:/**/**/secret]",
+                                        "[/t*]",
+                                        "[//]",
+                                        "[:/x]",
+                                        "[" + name + ":/x" + nul + "]x]"});
     }
 
     // Each group may name groups defined before it, so there is no cycle, except a group
@@ -206,7 +244,9 @@ struct AccessMaker {
                 for (std::size_t j = 0; j < i; ++j)
                     if (j != selfnaming) earlier.push_back(defined[j]);
                 if (bad(6))
-                    members.push_back(dice.oneof<std::string>({"@ghost", "&nobody", "@Devs"}));
+                    // svnserve reads the list up to a NUL byte only.
+                    members.push_back(dice.oneof<std::string>(
+                        {"@ghost", "&nobody", "@Devs", user() + nul + "@ghost"}));
                 else if (kind < 55 || (kind < 75 && earlier.empty()) ||
                          (kind >= 75 && aliases.empty()))
                     members.push_back(user());
@@ -291,8 +331,9 @@ struct AccessMaker {
         for (const auto& block : blocks) lines.insert(lines.end(), block.begin(), block.end());
         if (bad(3) && lines.size() > 1) {
             const std::size_t at = 1 + dice.below(lines.size() - 1);
-            lines[at].text = bom + lines[at].text;
+            lines[at].text = markbefore(dice.below(3), lines[at].text);
         }
+        if (!lines.empty() && dice.chance(4)) lines[0].text = markbefore(1, lines[0].text);
         file.bytes = assemble(dice, lines, dice.chance(12));
         file.paths.insert(file.paths.begin(), "/");
         return file;
@@ -319,9 +360,21 @@ const std::vector<std::string> logins = {"harry",
                                          "a b",
                                          "\xE5\xBC\xA0\xE4\xB8\x89",
                                          "\xD5\xC5\xC8\xFD"};
-const std::vector<std::string> passwords = {
-    "x", "secret", "123456",           "a b", "x=y", "x:y", "50%off", "#hash", "p@ss", "  spaced  ",
-    "",  "t\tab",  "\xC3\xA9t\xC3\xA9"};
+// svnserve's password ends at a NUL byte.
+const std::vector<std::string> passwords = {"x",
+                                            "secret",
+                                            "123456",
+                                            "a b",
+                                            "x=y",
+                                            "x:y",
+                                            "50%off",
+                                            "#hash",
+                                            "p@ss",
+                                            "  spaced  ",
+                                            "",
+                                            "t\tab",
+                                            "\xC3\xA9t\xC3\xA9",
+                                            "x" + nul + "y"};
 
 struct PasswordMaker {
     explicit PasswordMaker(std::uint64_t seed) : dice(seed), wild(dice.chance(50)) {}
@@ -344,7 +397,7 @@ struct PasswordMaker {
                 block.push_back({dice.oneof(blanks)});
                 if (bad(10)) block.push_back({"  stray"});
             } else if (bad(8)) {
-                block.push_back({"bad line"});
+                block.push_back({dice.oneof<std::string>({"bad line", "ha" + nul + "rry = x"})});
             } else if (bad(4)) {
                 block.push_back({" # indented"});
             } else {
@@ -373,6 +426,12 @@ struct PasswordMaker {
             options(block, 2);
             blocks.push_back(block);
         }
+        // A section without a name opens none: the names after it have no section.
+        if (bad(6)) {
+            Block block{{"[]"}};
+            options(block, 2);
+            blocks.push_back(block);
+        }
         const std::size_t others = dice.chance(30) ? 1 + dice.below(2) : 0;
         for (std::size_t i = 0; i < others; ++i) {
             // [DEFAULT] is rare: svnserve takes its names as logins too.
@@ -390,6 +449,11 @@ struct PasswordMaker {
         if (bad(6)) lines.push_back({"harry = x"});
         if (bad(4)) lines.push_back({" harry = x"});
         for (const auto& block : blocks) lines.insert(lines.end(), block.begin(), block.end());
+        if (bad(3) && lines.size() > 1) {
+            const std::size_t at = 1 + dice.below(lines.size() - 1);
+            lines[at].text = markbefore(dice.below(3), lines[at].text);
+        }
+        if (!lines.empty() && dice.chance(4)) lines[0].text = markbefore(1, lines[0].text);
         file.bytes = assemble(dice, lines, dice.chance(12));
         return file;
     }
