@@ -233,6 +233,11 @@ TEST(Dropuserrules, RemovesTheUsersLinesEverywhere) {
         {"continuation lines go with it", "[a:/]\r\nab = r\r\n  w\r\nx = r\r\n", "ab",
          "[a:/]\r\nx = r\r\n\r\n"},
         {"case variants of the user go", "[a:/]\r\nAb = r\r\nAB = rw\r\n", "ab", "[a:/]\r\n\r\n"},
+        // The one account of "Bob" and "bob" in the password file logs in under either name.
+        {"every variant of one account goes, rules and memberships",
+         "[groups]\r\nteam = Bob, sally, bob\r\n[a:/]\r\nBob = r\r\nbob = rw\r\nBOB = \r\n"
+         "sally = r\r\n[b:/trunk]\r\nbOb = r\r\n",
+         "bob", "[groups]\r\nteam = sally\r\n[a:/]\r\nsally = r\r\n[b:/trunk]\r\n\r\n"},
         {"inversions, groups, aliases and their definitions stay",
          "[groups]\r\nab = x\r\n[aliases]\r\nab = ab\r\n[a:/]\r\n~ab = r\r\n@ab = r\r\n&ab = r\r\n",
          "ab",

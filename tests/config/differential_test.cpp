@@ -505,6 +505,22 @@ std::vector<PasswordEdit> passwordedits(std::uint64_t seed, const std::vector<st
             {names.empty() ? pick(newnames) : pick(names), "placeholder", "Yes"}};
 }
 
+// svnserve's accounts from the lines of [users] as its parser hands them over: one per name as
+// svnserve compares them, where the name first stands, spelt as its last line.
+std::vector<std::string> accountsof(const std::vector<std::string>& written) {
+    std::vector<std::string> accounts;
+    for (const auto& name : written) {
+        const auto same = std::find_if(accounts.begin(), accounts.end(), [&](const std::string& a) {
+            return folded(a) == folded(name);
+        });
+        if (same == accounts.end())
+            accounts.push_back(name);
+        else
+            *same = name;
+    }
+    return accounts;
+}
+
 // One name per user as svnserve tells them apart.
 void addname(std::vector<std::string>& names, const std::string& name) {
     if (std::none_of(names.begin(), names.end(),
@@ -542,6 +558,12 @@ std::string checkpasswordedit(const test::TempInstallation& installation, const 
                             : std::string("reads no [users] section")) +
                ": " + escaped(result);
     std::string changes;
+    // However often and in whichever case the file held the name, one line of it stays.
+    const auto lines =
+        std::count_if(after.written.begin(), after.written.end(),
+                      [&](const std::string& n) { return folded(n) == folded(target); });
+    if (lines != (edit.deleteflag.empty() ? 1 : 0))
+        changes += "\n  " + std::to_string(lines) + " lines of the user in [users]";
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto show = [](const std::optional<std::string>& p) {
             return p ? escaped(*p) : std::string("no password");
@@ -622,6 +644,7 @@ TEST(DifferentialReads, PasswordsAndUserListAsSvnserveReadsThem) {
         // Every name of [users] is listed, and every listed name logs in: svnserve keeps a
         // [users] name that [DEFAULT] holds already in [DEFAULT], but logs in with it all the
         // same.
+        // And each account once, as the parser gave its lines.
         const auto listed = listusers();
         const auto shownset = foldedset(listed), svnset = foldedset(names);
         const auto logins = svn::readpasswd(file.bytes, listed);
@@ -629,7 +652,7 @@ TEST(DifferentialReads, PasswordsAndUserListAsSvnserveReadsThem) {
         for (std::size_t i = 0; i < listed.size(); ++i)
             if (!listed[i].empty() && !logins.passwords[i]) everylistedlogsin = false;
         if (!std::includes(shownset.begin(), shownset.end(), svnset.begin(), svnset.end()) ||
-            !everylistedlogsin) {
+            !everylistedlogsin || listed != accountsof(reading.written)) {
             std::string text = "listusers() gives";
             for (const auto& name : listed) text += " " + escaped(name);
             text += "; svnserve's [users] holds";
