@@ -197,7 +197,9 @@ TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
                                                "must be a single '*'",
                                                "may not begin with",
                                                "describes the same rule",
-                                               "Access entry token"};
+                                               "Access entry token",
+                                               "undefined group '@ghost'",
+                                               "assertion failed"};
     std::vector<bool> shaped(shapes.size()), refused(refusals.size());
     bool openlast = false;
     for (std::uint64_t seed = 0; seed < accessfiles; ++seed) {

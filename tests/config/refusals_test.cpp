@@ -23,8 +23,17 @@ struct Refusal {
     std::string bytes;
     std::size_t line;    // the line the checker names, from 1
     std::string reason;  // the checker's reason
-    std::string error;   // Subversion's error chain, outermost first, as libsvn gives it
+    // Subversion's error chain, outermost first, as libsvn gives it; after "...", its end only
+    // (an assertion names the file it was built from).
+    std::string error;
 };
+
+bool sameerror(const std::string& error, const std::string& expected) {
+    if (expected.compare(0, 3, "...") != 0) return error == expected;
+    const auto end = expected.substr(3);
+    return error.size() >= end.size() &&
+           error.compare(error.size() - end.size(), end.size(), end) == 0;
+}
 
 // Line `number` (from 1) of `bytes` without its line end, counted as svnserve counts lines;
 // the file's byte-order mark belongs to no line.
@@ -40,7 +49,7 @@ void expectrefused(const std::optional<Fault>& fault, const std::optional<std::s
                    const Refusal& row) {
     SCOPED_TRACE(escaped(row.bytes));
     ASSERT_TRUE(error) << "libsvn accepts the file";
-    EXPECT_EQ(*error, row.error);
+    EXPECT_TRUE(sameerror(*error, row.error)) << *error;
     ASSERT_TRUE(fault) << "the checker accepts the file";
     EXPECT_EQ(fault->line, row.line);
     EXPECT_EQ(fault->reason, row.reason);
@@ -254,6 +263,19 @@ const std::vector<Refusal> accessrefusals = {
      "Access entry refers to undefined group '@g'"},
     {"[repo:/]\n~@g = r\n", 2, "规则引用了未定义的组",
      "Access entry refers to undefined group '@g'"},
+    // An alias rule stands for the alias's value: "@name" is a group there.
+    {"[aliases]\nh = @ally\n[repo:/]\n&h = r\n", 4, "规则的别名代表一个未定义的组",
+     "Access entry refers to undefined group '@ally'"},
+    {"[aliases]\nh = @a b\n[groups]\na = x\n[repo:/]\n~&h = r\n", 6, "规则的别名代表一个未定义的组",
+     "Access entry refers to undefined group '@a b'"},
+    // ... and "~name" is no inversion, yet takes the key of the section's rule "~name":
+    // svnserve aborts on its own assertion.
+    {"[aliases]\nh = ~x\n[repo:/]\n~x = r\n&h = rw\n", 5,
+     "别名代表的“~”名字与本节一条“~”规则相撞，svnserve 读到这里会异常退出",
+     "...assertion failed (!ace->inverted == !aliased_ace->inverted)"},
+    {"[aliases]\nh = ~x\ng = x\n[repo:/]\n&h = r\n~&g = r\n", 5,
+     "别名代表的“~”名字与本节一条“~”规则相撞，svnserve 读到这里会异常退出",
+     "...assertion failed (!ace->inverted == !aliased_ace->inverted)"},
 };
 
 TEST(Refusals, AccessFileAsSvnserveRefusesIt) {
@@ -283,6 +305,11 @@ const std::vector<std::string> accessaccepted = {
     "[groups]\ng = a\0, @ghost\n[repo:/]\n@g = r\n"s,
     "[groups]\ng = ~x, $anonymous\n[repo:/]\n@g = r\n",
     "[repo:/]\n~ = r\n",
+    // An alias for a defined group, and aliases for "~name" where no inverted rule meets them.
+    "[groups]\nally = harry\n[aliases]\nh = @ally\n[repo:/]\n&h = r\n~&h = r\n",
+    "[aliases]\nh = ~x\n[repo:/]\n&h = r\n~y = r\n",
+    "[aliases]\nh = ~x\n[repo:/]\n~x = r\n[B:/]\n&h = r\n",
+    "[aliases]\nh = ~x\n[repo:/]\n~&h = r\n~x = r\n",
     "[repo:/]\nharry = r\n\f w\n",
     "[repo:/]\nharry:r\nsally r = r\n",
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
 
 namespace orvane::test::grammar {
@@ -163,7 +164,12 @@ struct AccessMaker {
             } else if (bad(5)) {
                 block.push_back({dice.oneof<std::string>({"  # indented", "\t# indented"})});
             } else {
-                block.push_back({rulename() + dice.oneof(separators) + access()});
+                const std::string name = rulename();
+                block.push_back({name + dice.oneof(separators) + access()});
+                const auto alias = aliasvalues.find(name.substr(name.find('&') + 1));
+                if (name.find('&') != std::string::npos && alias != aliasvalues.end() &&
+                    alias->second[0] == '~' && dice.chance(50))
+                    block.push_back({alias->second + " = r"});
                 // Subversion indents with any white space, form feeds included.
                 if (dice.chance(5))
                     block.push_back({dice.oneof<std::string>({" r", "\tw", "  r", "\fr"})});
@@ -278,7 +284,13 @@ struct AccessMaker {
         for (const auto& alias : definedaliases) {
             std::string name = alias;
             if (bad(5)) name = dice.oneof<std::string>({"~" + alias, "@" + alias, "$" + alias});
-            block.push_back({name + dice.oneof(separators) + (dice.chance(5) ? "" : user())});
+            // An alias's value takes the rule's place: "@name" is a group there, and "~name"
+            // meets the section's inverted rule of that name.
+            std::string value = dice.chance(5) ? "" : user();
+            if (dice.chance(6) && !groups.empty()) value = "@" + dice.oneof(groups);
+            if (bad(6)) value = dice.oneof<std::string>({"~" + user(), "@ghost"});
+            aliasvalues[alias] = value;
+            block.push_back({name + dice.oneof(separators) + value});
             if (bad(5)) block.push_back({alias + " = " + user()});
         }
         return block;
@@ -321,6 +333,13 @@ struct AccessMaker {
             rulebody(block);
             blocks.push_back(block);
         }
+        if (bad(6)) {
+            // Two names of one rule: a glob without wildcards is a literal path.
+            const std::string name = repository();
+            blocks.push_back({{"[:glob:" + name + ":/same]"}});
+            blocks.push_back({{dice.oneof<std::string>(
+                {"[" + name + ":/same]", "[:glob:" + name + ":/sa\\me]", "[" + name + "://]"})}});
+        }
         dice.shuffle(blocks);
 
         std::vector<Line> lines;
@@ -344,6 +363,7 @@ struct AccessMaker {
     std::vector<std::string> groups;   // the names rules may give after "@"
     std::vector<std::string> aliases;  // after "&"
     std::vector<std::string> definedaliases;
+    std::map<std::string, std::string> aliasvalues;  // as the aliases block defines them
     AccessFile file;
 };
 

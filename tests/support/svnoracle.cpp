@@ -35,6 +35,9 @@ struct Pool {
         static const bool initialised = [] {
             if (apr_initialize() != APR_SUCCESS) std::abort();
             std::atexit(apr_terminate);
+            // svnserve aborts where the library's own assertions fail; the oracle reports
+            // them as the error they are, so that a test can go on.
+            svn_error_set_malfunction_handler(svn_error_raise_on_malfunction);
             return true;
         }();
         (void)initialised;

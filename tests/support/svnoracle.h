@@ -11,6 +11,7 @@
 namespace orvane::test::svn {
 
 // Why svn_repos_authz_parse2 refuses the bytes (its error chain); nothing when it accepts them.
+// A failed assertion of the library, on which svnserve aborts, is such an error too.
 // A line that begins with "=" or ":" counts as refused without asking the library, which reads
 // outside its buffer on it; the password file likewise.
 std::optional<std::string> authzerror(std::string_view bytes);
