@@ -243,7 +243,6 @@ private:
         std::size_t sequence = 0;
         Section* current = nullptr;
         auto kind = SectionName::Kind::Invalid;
-        std::string group;
         readconfig(content, [&](const Entry& entry) {
             if (entry.kind == Entry::Kind::Section) {
                 current = nullptr;
