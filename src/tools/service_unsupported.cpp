@@ -21,8 +21,4 @@ ServiceState queryservice(std::chrono::milliseconds) {
     return ServiceState::NotInstalled;
 }
 
-ServiceCommands servicecommands() {
-    return {};
-}
-
 }  // namespace orvane
