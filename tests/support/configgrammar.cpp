@@ -59,12 +59,11 @@ const std::vector<PathChoice> globs = {{"/trunk/*", "/trunk/x"},
                                        {"/**/secret", "/a/b/secret"},
                                        {"/t*", "/tags"},
                                        {"/*/src", "/trunk/src"},
-                                       {"/trunk", "/trunk"},  // [R:/trunk] in other words
-                                       // Globs that the check of the root itself meets.
-                                       {"/*", "/x"},
-                                       {"/**", "/a/b"},
-                                       {"/***", "/x"},
-                                       {"/*/**", "/x/y"}};
+                                       {"/trunk", "/trunk"}};  // [R:/trunk] in other words
+
+// Globs that the check of a repository's root meets: they match its empty first segment.
+const std::vector<PathChoice> rootglobs = {
+    {"/*", "/x"}, {"/**", "/a/b"}, {"/***", "/x"}, {"/*/**", "/x/y"}};
 
 const std::vector<std::string> separators = {" = ", " = ", " = ",   "=",   " =",  "= ",
                                              ": ",  ":",   "\t=\t", " : ", "\t= "};
@@ -174,7 +173,7 @@ struct AccessMaker {
             remember(file.paths, path.probe);
             text = "[" + repository() + ":" + path.written + "]";
         } else {
-            const PathChoice& glob = dice.oneof(globs);
+            const PathChoice& glob = dice.chance(30) ? dice.oneof(rootglobs) : dice.oneof(globs);
             remember(file.paths, glob.probe);
             text = kind < 90 ? "[:glob:" + repository() + ":" + glob.written + "]"
                              : "[:glob:" + glob.written + "]";
