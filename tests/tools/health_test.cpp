@@ -115,6 +115,13 @@ TEST_F(HealthTest, SettingsAsSvnserveReadsThem) {
          "[general]\nbase = ../../../../conf\nanon-access = none\npassword-db = %(base)s/passwd\n"
          "authz-db = %(BASE)s/authz\n",
          {}},
+        {"SASL's own accounts",
+         shipped + "[sasl]\r\nuse-sasl = Yes\r\n",
+         {{"demo", Problem::OwnSettings}}},
+        {"SASL switched off", shipped + "[SASL]\r\nuse-sasl = false\r\n", {}},
+        {"a groups file of its own",
+         shipped + "[general]\r\ngroups-db = groups\r\n",
+         {{"demo", Problem::OwnSettings}}},
         {"a line svnserve refuses", shipped + "stray\r\n", {{"demo", Problem::OwnSettings}}},
         // As the system resolves "..": POSIX systems after each folder, which must exist;
         // Windows by the text of the path.
