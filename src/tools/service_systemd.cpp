@@ -100,4 +100,12 @@ ServiceState queryservice(std::chrono::milliseconds limit) {
     return statefromsystemd(true, answer);
 }
 
+ServiceCommands servicecommands() {
+    // The commands as the administrator types them, whatever program the tests put in.
+    const std::string user = asroot() ? "" : "--user ";
+    const std::string unit = systemd::UnitName;
+    return {unit, "systemctl " + user + "start " + unit, "systemctl " + user + "status " + unit,
+            "journalctl " + user + "-u " + unit};
+}
+
 }  // namespace orvane

@@ -21,4 +21,8 @@ ServiceState queryservice(std::chrono::milliseconds) {
     return ServiceState::NotInstalled;
 }
 
+ServiceCommands servicecommands() {
+    return {};
+}
+
 }  // namespace orvane

@@ -23,4 +23,8 @@ ServiceState queryservice(std::chrono::milliseconds limit) {
     return statefromsc(runcaptured(queryserviceline(), limit));
 }
 
+ServiceCommands servicecommands() {
+    return {"orvane_n", "net start orvane_n", "sc query orvane_n", "eventvwr.msc"};
+}
+
 }  // namespace orvane

@@ -145,6 +145,9 @@ TEST_F(Service, StateFollowsCreationAndDeletion) {
     EXPECT_EQ(servicestate(), ServiceState::Stopped);
     ASSERT_EQ(deleteservice(), 0);
     EXPECT_EQ(servicestate(), ServiceState::NotInstalled);
+    const auto commands = servicecommands();
+    EXPECT_EQ(commands.name, "orvane_n");
+    EXPECT_EQ(commands.start, "net start orvane_n");
 }
 
 // sc's own words for a service that runs: the event log's.

@@ -96,5 +96,14 @@ TEST_F(ServiceStateTest, InstallingAndRemovingTheServiceChangesTheState) {
     EXPECT_EQ(recorder.texts(), (std::vector<std::string>{"服务安装成功！", "卸载完毕！"}));
 }
 
+TEST(ServiceCommands, NameTheUnitAndTheCommandsForThisAccount) {
+    const auto commands = servicecommands();
+    const std::string user = geteuid() == 0 ? "" : "--user ";
+    EXPECT_EQ(commands.name, "orvane_n.service");
+    EXPECT_EQ(commands.start, "systemctl " + user + "start orvane_n.service");
+    EXPECT_EQ(commands.status, "systemctl " + user + "status orvane_n.service");
+    EXPECT_EQ(commands.log, "journalctl " + user + "-u orvane_n.service");
+}
+
 }  // namespace
 }  // namespace orvane
