@@ -76,6 +76,10 @@ const std::vector<PathChoice> globs = {{"/trunk/*", "/trunk/x"}, {"/**/secret", 
                                        {"/a\\?b", "/a?b"},     // escaped: [R:/a?b] in other words
                                        {"/trunk", "/trunk"}};  // [R:/trunk] in other words
 
+// Globs that the check of a repository's root meets: they match its empty first segment.
+const std::vector<PathChoice> rootglobs = {
+    {"/*", "/x"}, {"/**", "/a/b"}, {"/***", "/x"}, {"/*/**", "/x/y"}};
+
 const std::vector<std::string> separators = {" = ", " = ", " = ",   "=",   " =",  "= ",
                                              ": ",  ":",   "\t=\t", " : ", "\t= "};
 const std::vector<std::string> blanks = {"", "", "  ", "\t"};
@@ -190,7 +194,7 @@ struct AccessMaker {
             remember(file.paths, path.probe);
             text = "[" + repository() + ":" + path.written + "]";
         } else {
-            const PathChoice& glob = dice.oneof(globs);
+            const PathChoice& glob = dice.chance(30) ? dice.oneof(rootglobs) : dice.oneof(globs);
             remember(file.paths, glob.probe);
             text = kind < 90 ? "[:glob:" + repository() + ":" + glob.written + "]"
                              : "[:glob:" + glob.written + "]";
