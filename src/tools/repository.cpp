@@ -13,6 +13,7 @@
 #include "tools/commands.h"
 #include "tools/foldername.h"
 #include "tools/folders.h"
+#include "tools/hostname.h"
 #include "tools/runner.h"
 
 namespace orvane {
@@ -308,9 +309,8 @@ void deleteitem(const std::string& name, const std::function<bool()>& readnode) 
     notice("库已经被移除！");
 }
 
-// Placeholder until the host name is read.
 std::string checkoutaddress(const std::string& item) {
-    return "svn://localhost/" + item;
+    return "svn://" + hostname() + "/" + item;
 }
 
 }  // namespace orvane
