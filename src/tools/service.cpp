@@ -3,6 +3,7 @@
 #include "config/messages.h"
 #include "tools/runner.h"
 #include "tools/servicecontrol.h"
+#include "tools/servicehelp.h"
 
 namespace orvane {
 
@@ -18,8 +19,17 @@ int outcome(int (*operation)()) {
     }
 }
 
-void notice(const char* text) {
+void notice(const std::string& text) {
     showmessage({text, "提示", Icon::Information});
+}
+
+// How to start an installed service by hand and where to read why it stopped.
+std::string howtostart() {
+    const ServiceHelp help = servicehelp();
+    if (help.name.empty())
+        return "请检查 svnserve 能否运行，然后手动启动服务，或卸载服务后重新安装。";
+    return "服务名：" + help.name + "\n启动服务：" + help.start + "\n查看状态和停止的原因：" +
+           help.status + "\n系统日志：" + help.log;
 }
 
 }  // namespace
@@ -31,9 +41,7 @@ void installservice() {
     if (outcome(startservice) == 0)
         notice("服务安装成功！");
     else
-        notice(
-            "服务已经安装，但没有启动成功，客户端现在还连不上。\n"
-            "请检查 svnserve 能否运行，然后手动启动服务，或卸载服务后重新安装。");
+        notice("服务已经安装，但没有启动成功，客户端现在还连不上。\n" + howtostart());
 }
 
 void unservice() {

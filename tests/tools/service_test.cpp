@@ -1,5 +1,6 @@
 // The service handlers against a stand-in for systemctl and a temporary unit folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -88,9 +89,19 @@ TEST_F(ServiceTest, FailedEnableShowsNothingStartsNothingAndRemovesTheUnit) {
 // did not start says so. Without a running systemd (a container, WSL) reload and start fail
 // while enable, which only makes links, succeeds.
 TEST_F(ServiceTest, OnlyAStartedServiceIsReportedAsInstalled) {
+    // It names the unit and the exact commands, as the account that runs the program types them.
+    const std::string user = geteuid() == 0 ? "" : "--user ";
     const std::string notrunning =
         "服务已经安装，但没有启动成功，客户端现在还连不上。\n"
-        "请检查 svnserve 能否运行，然后手动启动服务，或卸载服务后重新安装。";
+        "服务名：orvane_n.service\n"
+        "启动服务：systemctl " +
+        user +
+        "start orvane_n.service\n"
+        "查看状态和停止的原因：systemctl " +
+        user +
+        "status orvane_n.service\n"
+        "系统日志：journalctl " +
+        user + "-u orvane_n.service";
     const struct {
         const char* failing;
         std::string message;

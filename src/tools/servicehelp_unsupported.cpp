@@ -1,0 +1,9 @@
+#include "tools/servicehelp.h"
+
+namespace orvane {
+
+ServiceHelp servicehelp() {
+    return {};
+}
+
+}  // namespace orvane
