@@ -35,7 +35,24 @@ std::string howtostart() {
 }  // namespace
 
 void installservice() {
-    if (outcome(createservice) != 0) return;
+    if (outcome(createservice) != 0) {
+        // Not registered now: say why as far as the system tells, instead of nothing.
+        switch (servicestate()) {
+            case ServiceState::Running:
+                notice("服务已经安装，正在运行，不需要再安装。");
+                break;
+            case ServiceState::Stopped:
+                notice("服务已经安装，但没有在运行，客户端现在连不上。\n" + howtostart());
+                break;
+            case ServiceState::NotInstalled:
+                notice(
+                    "服务安装失败！\n"
+                    "系统没有接受服务的注册：可能缺少管理员（root）权限，或者系统的服务管理没有运行"
+                    "。");
+                break;
+        }
+        return;
+    }
     // Success only for a server that runs: a service that is registered but not started
     // serves nobody, and clients would be refused without a word.
     if (outcome(startservice) == 0)
@@ -46,7 +63,25 @@ void installservice() {
 
 void unservice() {
     outcome(stopservice);  // not running or not there: the removal goes on
-    if (outcome(deleteservice) == 0) notice("卸载完毕！");
+    if (outcome(deleteservice) == 0) {
+        notice("卸载完毕！");
+        return;
+    }
+    switch (servicestate()) {
+        case ServiceState::NotInstalled:
+            notice("没有安装服务，不需要卸载。");
+            break;
+        case ServiceState::Running:
+            notice(
+                "卸载服务失败！服务还在运行。\n系统没有接受服务的删除：可能缺少管理员（root）权限"
+                "。");
+            break;
+        case ServiceState::Stopped:
+            notice(
+                "卸载服务失败！服务已经停止，但还没有删除。\n"
+                "系统没有接受服务的删除：可能缺少管理员（root）权限。");
+            break;
+    }
 }
 
 // Placeholder until the platforms are asked.

@@ -157,7 +157,9 @@ Main::Main() {
         this, [this] { return announcing_ || QApplication::activeModalWidget() != nullptr; });
     connect(watch_, &FileWatch::fileschanged, this, &Main::followfiles);
     connect(watch_, &FileWatch::repositorieschanged, this, &Main::queuereview);
+    // What is wrong now is for the start-up to say; later checks tell only what is new.
     checkitems();
+    announced_ = problems_;
     servicestate_->refresh();
 }
 
@@ -349,7 +351,7 @@ void Main::review() {
         return;
     }
     checkitems();
-    announceitems();
+    announceitems(false);
 }
 
 void Main::checkitems() {
@@ -361,13 +363,14 @@ void Main::checkitems() {
     TreeView1->setnotes(problemnotes(problems_), QStringLiteral("fload-warn"));
 }
 
-void Main::announceitems() {
+void Main::announceitems(bool all) {
+    if (all) checkitems();
     const bool fresh = std::any_of(problems_.begin(), problems_.end(), [this](const auto& found) {
         return std::none_of(announced_.begin(), announced_.end(),
                             [&found](const auto& said) { return sameproblem(found, said); });
     });
     announced_ = problems_;
-    if (!fresh) return;
+    if (problems_.empty() || !(all || fresh)) return;
     const bool fixable = std::any_of(problems_.begin(), problems_.end(),
                                      [](const auto& problem) { return canfix(problem.problem); });
     QMessageBox box(QMessageBox::Information, QString::fromUtf8(PleaseNote),

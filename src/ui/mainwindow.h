@@ -26,10 +26,11 @@ public:
     bool readnode();  // false when the access file could not be read (tree unchanged)
     bool readuser();  // likewise for the password file
 
-    // Says which repositories svnserve serves differently from what the trees show, unless
-    // that was said already for the same problems, and offers to fix what can be fixed. The
-    // start-up calls it once the window is shown; later checks run on their own.
-    void announceitems();
+    // Says which repositories svnserve serves differently from what the trees show and offers
+    // to fix what can be fixed. The start-up calls it once the window is shown, and it says
+    // all it found; the checks after a creation, a deletion or a change of the folder or the
+    // access file speak only when they find a problem that was not there before.
+    void announceitems(bool all = true);
 
 signals:
     // The main window has been closed and no dialog is open any more: the program is done.
