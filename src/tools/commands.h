@@ -14,5 +14,6 @@ Command createserviceline();                            // sc create
 Command startserviceline();                             // net start
 Command stopserviceline();                              // net stop
 Command deleteserviceline();                            // sc delete
+Command queryserviceline();                             // sc query
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,5 +21,16 @@ struct StartFailure : std::runtime_error {
 // Runs the command with no window and nothing of its output shown, waits for it and gives
 // its exit code. Throws StartFailure.
 int runhidden(const Command& command);
+
+// A command run for what it prints: its exit code and its standard output, or that it did not
+// end in time, in which case it is killed.
+struct Answer {
+    int code = -1;
+    std::string output;
+    bool timedout = false;
+};
+// Like runhidden, but standard output is kept and the wait ends after `limit`. Throws
+// StartFailure.
+Answer runcaptured(const Command& command, std::chrono::milliseconds limit);
 
 }  // namespace orvane

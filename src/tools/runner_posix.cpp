@@ -1,11 +1,13 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -65,16 +67,25 @@ struct SpawnSettings {
     throw StartFailure(program + ": " + std::strerror(error));
 }
 
-}  // namespace
+// The child's end as an exit code: 128 + the signal when a signal ended it.
+int exitcodeof(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return 1;
+}
 
-int runhidden(const Command& command) {
+// Starts the command with stdin and stderr on /dev/null and stdout on `output` (or /dev/null);
+// in a process group of its own when `grouped`, so that it can be stopped with its children.
+pid_t spawn(const Command& command, int output, bool grouped = false) {
     if (command.argv.empty() || command.argv.front().empty())
         throw StartFailure("no program to run on this platform");
 
     SpawnSettings settings;
     for (int fd = 0; fd <= 2; ++fd) {
-        const int error = posix_spawn_file_actions_addopen(&settings.actions, fd, "/dev/null",
-                                                           fd == 0 ? O_RDONLY : O_WRONLY, 0);
+        const int error = fd == 1 && output >= 0
+                              ? posix_spawn_file_actions_adddup2(&settings.actions, output, 1)
+                              : posix_spawn_file_actions_addopen(&settings.actions, fd, "/dev/null",
+                                                                 fd == 0 ? O_RDONLY : O_WRONLY, 0);
         if (error != 0) startfailure(command.argv.front(), error);
     }
     // The child starts with no blocked signals and default handlers, whatever the program set.
@@ -85,7 +96,12 @@ int runhidden(const Command& command) {
     sigdelset(&signals, SIGKILL);
     sigdelset(&signals, SIGSTOP);
     posix_spawnattr_setsigdefault(&settings.attributes, &signals);
-    posix_spawnattr_setflags(&settings.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (grouped) {
+        posix_spawnattr_setpgroup(&settings.attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&settings.attributes, flags);
 
     closeonexecabovestandard();
 
@@ -98,15 +114,82 @@ int runhidden(const Command& command) {
     const int error = posix_spawnp(&child, argv[0], &settings.actions, &settings.attributes,
                                    argv.data(), environ);
     if (error != 0) startfailure(command.argv.front(), error);
+    return child;
+}
 
+}  // namespace
+
+int runhidden(const Command& command) {
+    const pid_t child = spawn(command, -1);
     int status;
     while (waitpid(child, &status, 0) < 0) {
         // The child did start, so this is no start failure; its outcome is simply unknown.
         if (errno != EINTR) return -1;
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return 1;
+    return exitcodeof(status);
+}
+
+Answer runcaptured(const Command& command, std::chrono::milliseconds limit) {
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC) != 0)
+        startfailure(command.argv.empty() ? "" : command.argv[0], errno);
+    pid_t child;
+    try {
+        child = spawn(command, pipe[1], true);
+    } catch (...) {
+        close(pipe[0]);
+        close(pipe[1]);
+        throw;
+    }
+    close(pipe[1]);
+
+    Answer answer;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // Output until the pipe closes; a grandchild that keeps it open cannot hold the wait
+    // beyond the deadline either.
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            answer.timedout = true;
+            break;
+        }
+        pollfd ready{pipe[0], POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) {
+            answer.timedout = polled == 0;
+            break;
+        }
+        char buffer[4096];
+        const ssize_t got = read(pipe[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        answer.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipe[0]);
+
+    // The end of the output is not the end of the child: that wait is bounded as well. What is
+    // still running at the deadline is stopped, children and all, and its answer does not count.
+    int status = 0;
+    auto stop = [&] {
+        kill(-child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        answer.timedout = true;
+        return answer;
+    };
+    if (answer.timedout) return stop();
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) break;
+        if (ended < 0 && errno == EINTR) continue;
+        if (ended < 0) return answer;  // the outcome is unknown
+        if (std::chrono::steady_clock::now() >= deadline) return stop();
+        usleep(2000);
+    }
+    answer.code = exitcodeof(status);
+    return answer;
 }
 
 }  // namespace orvane

@@ -3,7 +3,6 @@
 #include "config/messages.h"
 #include "tools/runner.h"
 #include "tools/servicecontrol.h"
-#include "tools/servicehelp.h"
 
 namespace orvane {
 
@@ -25,7 +24,7 @@ void notice(const std::string& text) {
 
 // How to start an installed service by hand and where to read why it stopped.
 std::string howtostart() {
-    const ServiceHelp help = servicehelp();
+    const ServiceCommands help = servicecommands();
     if (help.name.empty())
         return "请检查 svnserve 能否运行，然后手动启动服务，或卸载服务后重新安装。";
     return "服务名：" + help.name + "\n启动服务：" + help.start + "\n查看状态和停止的原因：" +
@@ -84,9 +83,13 @@ void unservice() {
     }
 }
 
-// Placeholder until the platforms are asked.
 ServiceState servicestate() {
-    return ServiceState::NotInstalled;
+    try {
+        return queryservice(std::chrono::milliseconds(2000));
+    } catch (const StartFailure&) {
+        // The manager's tool is missing: nothing can say the service runs.
+        return ServiceState::Stopped;
+    }
 }
 
 }  // namespace orvane

@@ -59,7 +59,12 @@ const std::vector<PathChoice> globs = {{"/trunk/*", "/trunk/x"},
                                        {"/**/secret", "/a/b/secret"},
                                        {"/t*", "/tags"},
                                        {"/*/src", "/trunk/src"},
-                                       {"/trunk", "/trunk"}};  // [R:/trunk] in other words
+                                       {"/trunk", "/trunk"},  // [R:/trunk] in other words
+                                       // Globs that the check of the root itself meets.
+                                       {"/*", "/x"},
+                                       {"/**", "/a/b"},
+                                       {"/***", "/x"},
+                                       {"/*/**", "/x/y"}};
 
 const std::vector<std::string> separators = {" = ", " = ", " = ",   "=",   " =",  "= ",
                                              ": ",  ":",   "\t=\t", " : ", "\t= "};

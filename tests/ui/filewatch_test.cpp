@@ -33,6 +33,16 @@ class FileWatchTest : public QObject, public WindowFixture {
 
     NameTree* tree(const char* name) { return window->findChild<NameTree*>(name); }
 
+    std::unique_ptr<BoxAnswerer> boxes;
+
+    // The reports of a file that svnserve refuses, among the boxes seen.
+    static QList<SeenBox> refusals(const BoxAnswerer& answers) {
+        QList<SeenBox> found;
+        for (const SeenBox& box : answers.seen)
+            if (box.text.startsWith(utf8("svnserve 无法使用"))) found << box;
+        return found;
+    }
+
     // Another program changes a file of the installation and ends.
     void change(const char* verb, const std::string& relative, const std::string& text = {}) {
         std::vector<std::string> arguments{ORVANE_FILECHANGER, verb, installation->path(relative)};
@@ -45,9 +55,17 @@ class FileWatchTest : public QObject, public WindowFixture {
 private slots:
     void init() {
         begin(Passwd, Authz);
+        makerepository("proj");
+        makerepository("site");
+        // Sections that come and go without their folders are told as repository problems;
+        // these are answered here, and the tests look at the reports of refused files.
+        boxes = std::make_unique<BoxAnswerer>();
         startmain();
     }
-    void cleanup() { QCOMPARE(end(), QStringList()); }
+    void cleanup() {
+        boxes.reset();
+        QCOMPARE(end(), QStringList());
+    }
 
     void bothtreesfollowanothercopysrename_data() {
         QTest::addColumn<QString>("verb");
@@ -118,9 +136,9 @@ private slots:
         const QString path = QString::fromLocal8Bit(installation->path("conf/authz").c_str());
         BoxAnswerer answers;
         change("replace", "conf/authz", "[proj:/]\\r\\nalice = rw\\r\\n[proj:/]\\r\\n");
-        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 1, Bound);
-        QCOMPARE(answers.seen[0].title, utf8("请注意"));
-        QCOMPARE(answers.seen[0].text, utf8(Refused) + path + "\r\n3: [proj:/]");
+        QTRY_COMPARE_WITH_TIMEOUT(refusals(answers).size(), 1, Bound);
+        QCOMPARE(refusals(answers)[0].title, utf8("请注意"));
+        QCOMPARE(refusals(answers)[0].text, utf8(Refused) + path + "\r\n3: [proj:/]");
         // The trees show what svnserve's listing shows of it.
         QCOMPARE(nodetexts(tree("TreeView1")), QStringList({"proj", "proj"}));
 
@@ -130,21 +148,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(nodetexts(tree("TreeView1")),
                                   QStringList({"proj", "proj", "more"}), Bound);
         QTest::qWait(400);
-        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(refusals(answers).size(), 1);
 
         // Mended, then broken again: told again.
         change("replace", "conf/authz", "[proj:/]\\r\\n");
         QTRY_COMPARE_WITH_TIMEOUT(nodetexts(tree("TreeView1")), QStringList({"proj"}), Bound);
         change("replace", "conf/authz", "[proj:/]\\r\\nalice = rw\\r\\n[proj:/]\\r\\n");
-        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, Bound);
-        QCOMPARE(answers.seen[1].text, answers.seen[0].text);
+        QTRY_COMPARE_WITH_TIMEOUT(refusals(answers).size(), 2, Bound);
+        QCOMPARE(refusals(answers)[1].text, refusals(answers)[0].text);
     }
 
     void apasswordfilethatbecomesrefusedistold() {
         BoxAnswerer answers;
         change("replace", "conf/passwd", "alice = a\\r\\n");
-        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 1, Bound);
-        QVERIFY(answers.seen[0].text.startsWith(utf8("svnserve 无法使用这个密码文件")));
+        QTRY_COMPARE_WITH_TIMEOUT(refusals(answers).size(), 1, Bound);
+        QVERIFY(refusals(answers)[0].text.startsWith(utf8("svnserve 无法使用这个密码文件")));
         QTRY_COMPARE_WITH_TIMEOUT(tree("TreeView2")->nodecount(), 0, Bound);
     }
 

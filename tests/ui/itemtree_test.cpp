@@ -62,6 +62,8 @@ class ItemTreeTest : public QObject, public WindowFixture {
 private slots:
     void init() {
         begin("[users]\r\nalice = a\r\n", "[proj:/]\r\nalice = rw\r\n[Site:/]\r\n");
+        makerepository("proj");
+        makerepository("Site");
         startmain();
     }
     void cleanup() { QCOMPARE(end(), QStringList()); }

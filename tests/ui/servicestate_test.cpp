@@ -3,6 +3,7 @@
 // without the window waiting for the answer; where it stands.
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -53,10 +54,15 @@ class ServiceStateTest : public QObject, public WindowFixture {
 
     QLabel* label() { return window->findChild<QLabel*>("ServiceState"); }
     QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
-    std::string state(const char* name) const { return installation->path("state/" + std::string(name)); }
+    std::string state(const char* name) const {
+        return installation->path("state/" + std::string(name));
+    }
     void set(const char* name) const { installation->write("state/" + std::string(name), ""); }
     void unset(const char* name) const { removefile("state/" + std::string(name)); }
-    void unit() const { installation->write("units/orvane_n.service", "[Unit]\n"); }
+    void unit() const {
+        makefolder("units");
+        installation->write("units/orvane_n.service", "[Unit]\n");
+    }
 
 private slots:
     void init() {
@@ -68,7 +74,8 @@ private slots:
                                                            installation->path("units"));
         systemctl_ = std::make_unique<test::ScopedEnvironment>("ORVANE_SYSTEMCTL",
                                                                installation->path("systemctl"));
-        state_ = std::make_unique<test::ScopedEnvironment>("STATE_DIR", installation->path("state"));
+        state_ =
+            std::make_unique<test::ScopedEnvironment>("STATE_DIR", installation->path("state"));
     }
     void cleanup() {
         // The window and its reading end before the stand-ins go.
@@ -146,12 +153,18 @@ private slots:
     void aslowansweriswaitedforbesidethewindow() {
         unit();
         set("slow");
-        startmain();
+        // Not startmain(), which waits for the first answer.
+        window = std::make_unique<Main>();
+        window->show();
         bool ticked = false;
         QTimer::singleShot(0, this, [&ticked] { ticked = true; });
         QTRY_VERIFY_WITH_TIMEOUT(ticked, Bound);
-        QVERIFY(label()->text().isEmpty());  // still asking
-        QVERIFY(test::exists(state("log")));
+        // systemctl was asked and has not answered, and the window runs and answers.
+        QTRY_VERIFY_WITH_TIMEOUT(test::exists(state("log")), Bound);
+        QVERIFY(label()->text().isEmpty());
+        QTest::mouseClick(window->findChild<QTabWidget*>("SSTab1")->tabBar(), Qt::LeftButton, {},
+                          window->findChild<QTabWidget*>("SSTab1")->tabBar()->tabRect(1).center());
+        QCOMPARE(window->findChild<QTabWidget*>("SSTab1")->currentIndex(), 1);
         set("go");
         QTRY_COMPARE_WITH_TIMEOUT(label()->text(), utf8(Stopped), Bound);
     }
@@ -165,7 +178,8 @@ private slots:
         QVERIFY(place.bottom() < button("installservice")->geometry().top());
         // Nothing of the first tab overlaps it.
         for (QWidget* other : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (other != label()) QVERIFY2(!other->geometry().intersects(place), qPrintable(other->objectName()));
+            if (other != label())
+                QVERIFY2(!other->geometry().intersects(place), qPrintable(other->objectName()));
         QCOMPARE(place.left(), button("installservice")->geometry().left());
         QCOMPARE(place.width(), twips(1095));
     }

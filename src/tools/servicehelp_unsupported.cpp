@@ -1,9 +1,0 @@
-#include "tools/servicehelp.h"
-
-namespace orvane {
-
-ServiceHelp servicehelp() {
-    return {};
-}
-
-}  // namespace orvane
