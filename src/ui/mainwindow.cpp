@@ -365,16 +365,17 @@ void Main::checkitems() {
 
 void Main::announceitems(bool all) {
     if (all) checkitems();
-    const bool fresh = std::any_of(problems_.begin(), problems_.end(), [this](const auto& found) {
-        return std::none_of(announced_.begin(), announced_.end(),
-                            [&found](const auto& said) { return sameproblem(found, said); });
-    });
+    // What is told: everything at start-up, later only what was not there before.
+    std::vector<RepositoryProblem> told;
+    for (const RepositoryProblem& found : problems_)
+        if (all || std::none_of(announced_.begin(), announced_.end(),
+                                [&found](const auto& said) { return sameproblem(found, said); }))
+            told.push_back(found);
     announced_ = problems_;
-    if (problems_.empty() || !(all || fresh)) return;
-    const bool fixable = std::any_of(problems_.begin(), problems_.end(),
+    if (told.empty()) return;
+    const bool fixable = std::any_of(told.begin(), told.end(),
                                      [](const auto& problem) { return canfix(problem.problem); });
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(PleaseNote),
-                    problemsmessage(problems_),
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(PleaseNote), problemsmessage(told),
                     fixable ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     // Fixing replaces a repository's own settings: it takes a deliberate Yes.
@@ -382,15 +383,15 @@ void Main::announceitems(bool all) {
     announcing_ = true;
     const int answer = box.exec();
     announcing_ = false;
-    if (fixable && answer == QMessageBox::Yes) fixitems();
+    if (fixable && answer == QMessageBox::Yes) fixitems(told);
 }
 
-void Main::fixitems() {
+void Main::fixitems(const std::vector<RepositoryProblem>& problems) {
     std::vector<RepositoryProblem> failed;
     {
         WaitCursor wait;
         std::string templated;  // one template copy per repository
-        for (const RepositoryProblem& problem : problems_) {
+        for (const RepositoryProblem& problem : problems) {
             if (!canfix(problem.problem)) continue;
             const bool copy = problem.problem != Problem::NoSection;
             if (copy && templated == problem.item) continue;
@@ -402,7 +403,7 @@ void Main::fixitems() {
         } catch (const FileError&) {
         }
         checkitems();
-        // What is left was said just now.
+        // What is left was said just now or before.
         announced_ = problems_;
     }
     if (!failed.empty())

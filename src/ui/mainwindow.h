@@ -29,7 +29,7 @@ public:
     // Says which repositories svnserve serves differently from what the trees show and offers
     // to fix what can be fixed. The start-up calls it once the window is shown, and it says
     // all it found; the checks after a creation, a deletion or a change of the folder or the
-    // access file speak only when they find a problem that was not there before.
+    // access file speak only of problems that were not there before.
     void announceitems(bool all = true);
 
 signals:
@@ -60,7 +60,7 @@ private:
     void queuereview();
     void review();
     void checkitems();
-    void fixitems();
+    void fixitems(const std::vector<RepositoryProblem>& problems);
 
     TabControl* SSTab1;
     NameTree* TreeView1;

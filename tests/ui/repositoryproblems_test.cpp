@@ -2,9 +2,12 @@
 // start-up that names each and what it means, Yes fixes what can be fixed, No changes nothing;
 // the tree marks them; later checks speak only of new problems. With the real svnadmin,
 // svnserve and svn on 127.0.0.1: anonymous reading works before the fix and not after it.
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 #include "config/installation.h"
 #include "support/svnserver.h"
@@ -54,9 +57,23 @@ class RepositoryProblemsTest : public QObject, public WindowFixture {
     // Runs the program's start-up and ends it once it is idle; the boxes it showed.
     QList<SeenBox> startprogram(QList<QMessageBox::StandardButton> answers) {
         BoxAnswerer boxes(std::move(answers));
-        QTimer::singleShot(0, this, [] {
+        // Closed once the start-up's messages are answered and the program's own loop runs: a
+        // while after the last box, with no box up and only one loop running.
+        QTimer closer;
+        qsizetype answered = 0;
+        QElapsedTimer quiet;
+        quiet.start();
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (boxes.seen.size() != answered) {
+                answered = boxes.seen.size();
+                quiet.restart();
+            }
+            if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() != 1 ||
+                quiet.elapsed() < 100)
+                return;
             if (QWidget* main = shownwindow("Main")) main->close();
         });
+        closer.start(10);
         const int code = runprogram();
         QApplication::setQuitOnLastWindowClosed(true);
         if (code != 0) return {};
@@ -121,6 +138,17 @@ private slots:
         QVERIFY(!again[0].text.contains("Loose"));
     }
 
+    void afixthatfailssayswhich() {
+        // Settings that are a folder: svnserve cannot read them, and nothing can replace them.
+        QVERIFY(replacebyfolder("backupsys/svnroot/Own/conf/svnserve.conf"));
+        const QList<SeenBox> seen = startprogram({QMessageBox::Yes});
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[1].text, utf8("修复失败：Own\n这些库的文件无法修改，请检查它们的权限。"));
+        QCOMPARE(seen[1].title, utf8("提示"));
+        // What could be fixed was.
+        QCOMPARE(installation->read("conf/authz"), std::string(Authz) + "[Loose:/]\r\n");
+    }
+
     void ahealthyinstallationsaysnothing() {
         installation->write("conf/authz", "[Good:/]\r\nalice = rw\r\n");
         QVERIFY(removefile("backupsys/svnroot/Own/format"));
@@ -169,6 +197,27 @@ private slots:
         makefolder("backupsys/svnroot/unrelated");
         QTest::qWait(500);
         QCOMPARE(answers.seen.size(), 1);
+    }
+
+    // The installation's template lets anonymous users in: each new repository says so once
+    // it is made, after the creation's own message.
+    void acreationwithsettingsthatletanybodyinissaid() {
+        installation->write("conf/svnserve.conf", OwnSettings);
+        startmain();
+        QTest::mouseClick(window->findChild<QPushButton*>("Additembtn"), Qt::LeftButton);
+        QWidget* dialog = shownwindow("ItemAdd");
+        QVERIFY(dialog);
+        type(dialog->findChild<QLineEdit*>("Text1"), "Made");
+        BoxAnswerer answers({QMessageBox::Ok, QMessageBox::No});
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 5000);
+        QCOMPARE(answers.seen[0].text, utf8("创建库成功！"));
+        QCOMPARE(answers.seen[1].title, utf8("请注意"));
+        QVERIFY(answers.seen[1].text.contains(utf8("Made：它的设置允许不登录的匿名用户访问。")));
+        QVERIFY(!answers.seen[1].text.contains("Own"));  // said at start-up, not news
+        QTest::qWait(400);
+        QCOMPARE(answers.seen.size(), 2);
+        QCOMPARE(image(items()->nodepicture(row("Made"))), image(picture("fload-warn")));
     }
 
     // svnserve itself: the repository with svnadmin's settings lets anybody read it, and
