@@ -21,14 +21,13 @@ public:
     // once it is false again.
     FileWatch(QObject* parent, std::function<bool()> busy);
 
-    // Takes the current state as seen, so that the program's own start-up reads are no news.
-    void takestate();
-
 signals:
     void fileschanged(bool passwd, bool authz);
     void repositorieschanged();
 
 private:
+    // Takes the current state as seen, so that the program's own start-up reads are no news.
+    void takestate();
     void noticed();
     void settle();
     void watchall();
