@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "ui/pictures.h"
@@ -138,6 +139,18 @@ NameTree::NameTree(QWidget* parent, const char* name, const QString& picture,
 void NameTree::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     keepcurrentselected();
+}
+
+void NameTree::keyPressEvent(QKeyEvent* event) {
+    const bool menukey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    const QList<int> rows = selectedrows();
+    if (menukey && contextMenuPolicy() == Qt::CustomContextMenu && !rows.isEmpty()) {
+        event->accept();
+        emit customContextMenuRequested(noderect(rows.first()).center());
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void NameTree::keepcurrentselected() {

@@ -51,6 +51,8 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    // The menu key and Shift+F10 ask for the selected node's context menu, at that node.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void keepcurrentselected();

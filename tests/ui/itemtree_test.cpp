@@ -105,6 +105,34 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
     }
 
+    // The keyboard's menu key, or Shift+F10, opens the menu of the selected node.
+    void themenukeyopensthemenuoftheselectednode_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void themenukeyopensthemenuoftheselectednode() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QApplication::clipboard()->setText("before");
+        items()->setFocus();
+        QTest::keyClick(items(), Qt::Key_Down);
+        QTest::keyClick(items(), Qt::Key_Down);
+        QCOMPARE(items()->selectedrows(), QList<int>({1}));
+        bool shown = false;
+        QTimer::singleShot(0, this, [&shown] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            shown = true;
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::keyClick(items(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(shown);
+        QCOMPARE(QApplication::clipboard()->text(), address("Site"));
+    }
+
     void theemptypartofthetreehasnomenu() {
         const QPoint empty(10, items()->viewport()->height() - 5);
         QVERIFY(items()->rowat(empty) < 0);
