@@ -46,8 +46,7 @@ void installservice() {
             case ServiceState::NotInstalled:
                 notice(
                     "服务安装失败！\n"
-                    "系统没有接受服务的注册：可能缺少管理员（root）权限，或者系统的服务管理没有运行"
-                    "。");
+                    "系统没有接受服务的注册：可能缺少管理员权限，或者系统的服务管理没有运行。");
                 break;
         }
         return;
@@ -71,14 +70,12 @@ void unservice() {
             notice("没有安装服务，不需要卸载。");
             break;
         case ServiceState::Running:
-            notice(
-                "卸载服务失败！服务还在运行。\n系统没有接受服务的删除：可能缺少管理员（root）权限"
-                "。");
+            notice("卸载服务失败！服务还在运行。\n系统没有接受服务的删除：可能缺少管理员权限。");
             break;
         case ServiceState::Stopped:
             notice(
                 "卸载服务失败！服务已经停止，但还没有删除。\n"
-                "系统没有接受服务的删除：可能缺少管理员（root）权限。");
+                "系统没有接受服务的删除：可能缺少管理员权限。");
             break;
     }
 }

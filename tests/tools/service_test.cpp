@@ -58,7 +58,7 @@ TEST_F(ServiceTest, InstallWritesTheUnitEnablesAndStarts) {
 
 const char* const FailedInstall =
     "服务安装失败！\n"
-    "系统没有接受服务的注册：可能缺少管理员（root）权限，或者系统的服务管理没有运行。";
+    "系统没有接受服务的注册：可能缺少管理员权限，或者系统的服务管理没有运行。";
 const char* const NothingInstalled = "没有安装服务，不需要卸载。";
 
 // The second installation changes nothing and starts nothing; it says what the state is.
@@ -182,7 +182,7 @@ TEST_F(ServiceTest, FailingStopDoesNotStopTheRemoval) {
 // The unit stays, and the message says in which state the system has it.
 TEST_F(ServiceTest, FailingDisableSaysSoAndKeepsTheUnit) {
     installservice();
-    const std::string refused = "\n系统没有接受服务的删除：可能缺少管理员（root）权限。";
+    const std::string refused = "\n系统没有接受服务的删除：可能缺少管理员权限。";
     const struct {
         const char* failing;
         std::string message;
