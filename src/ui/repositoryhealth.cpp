@@ -96,11 +96,19 @@ QString problemsmessage(const std::vector<RepositoryProblem>& problems) {
 }
 
 QString fixfailedmessage(const std::vector<RepositoryProblem>& failed) {
-    QStringList names;
-    for (const RepositoryProblem& problem : failed)
-        if (!names.contains(shown(problem.item))) names << shown(problem.item);
-    return QString::fromUtf8("修复失败：%1\n这些库的文件无法修改，请检查它们的权限。")
-        .arg(names.join(QString::fromUtf8("、")));
+    QString text = QString::fromUtf8("有些问题没能修复：\n");
+    for (const RepositoryProblem& problem : failed) {
+        if (problem.problem == Problem::NoSection)
+            text += QString::fromUtf8(
+                        "\n%1：没能在访问权限文件里添加 %2 节：这个文件无法修改，"
+                        "或者 svnserve 拒绝这个文件，需要先修正它。")
+                        .arg(shown(problem.item), section(problem.item));
+        else
+            text += QString::fromUtf8(
+                        "\n%1：没能把模板复制成它的 conf/svnserve.conf：这个文件无法写入。")
+                        .arg(shown(problem.item));
+    }
+    return text;
 }
 
 }  // namespace orvane

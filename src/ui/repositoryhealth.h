@@ -22,7 +22,7 @@ std::map<std::string, QString> problemnotes(const std::vector<RepositoryProblem>
 // something can be fixed, what fixing does and the question.
 QString problemsmessage(const std::vector<RepositoryProblem>& problems);
 
-// The repositories whose fix failed, for the message that says so.
+// Which fixes failed and the likely reason, for the message that says so.
 QString fixfailedmessage(const std::vector<RepositoryProblem>& failed);
 
 }  // namespace orvane

@@ -166,6 +166,25 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tree("TreeView2")->nodecount(), 0, Bound);
     }
 
+    // While a message waits for its answer the trees stay as the message found them; the
+    // change shows once it is answered.
+    void newswaitwhileamessageisopen() {
+        NameTree* users = tree("TreeView2");
+        QMessageBox box(QMessageBox::NoIcon, "open", "open", QMessageBox::Ok);
+        box.setProperty("orvane_answered", true);  // answered below, not by an answerer
+        QStringList during;
+        QTimer::singleShot(0, this, [&] {
+            change("replace", "conf/passwd", "[users]\\r\\nerin = e\\r\\n");
+            QTimer::singleShot(700, this, [&] {
+                during = nodetexts(users);
+                box.accept();
+            });
+        });
+        box.exec();
+        QCOMPARE(during, QStringList({"alice", "bob"}));
+        QTRY_COMPARE_WITH_TIMEOUT(nodetexts(users), QStringList({"erin"}), Bound);
+    }
+
     void afilethatisgonekeepsitstree() {
         NameTree* users = tree("TreeView2");
         QVERIFY(removefile("conf/passwd"));

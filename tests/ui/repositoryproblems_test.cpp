@@ -123,6 +123,23 @@ private slots:
                  std::string(OwnSettings));
     }
 
+    // A refused access file is said first; what the repositories lack comes after it, and
+    // nothing is fixed in a file that svnserve refuses.
+    void arefusedfileissaidbeforetheproblems() {
+        installation->write("conf/authz", std::string(Authz) + "[Good:/]\r\n");
+        const QList<SeenBox> seen = startprogram({QMessageBox::Ok, QMessageBox::Yes});
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(seen[0].text.startsWith(utf8("svnserve 无法使用这个访问权限文件")));
+        QVERIFY(seen[1].text.startsWith(utf8("下面这些库，svnserve 提供的和这里显示的不一样")));
+        QCOMPARE(seen[2].text,
+                 utf8("有些问题没能修复：\n\nLoose：没能在访问权限文件里添加 [Loose:/] "
+                      "节：这个文件无法修改，或者 svnserve 拒绝这个文件，需要先修正它。"));
+        // The settings were fixed; the refused file got no section.
+        QCOMPARE(installation->read("backupsys/svnroot/Own/conf/svnserve.conf"),
+                 std::string(RepositoryTemplate));
+        QCOMPARE(installation->read("conf/authz"), std::string(Authz) + "[Good:/]\r\n");
+    }
+
     void yesfixeswhatcanbefixed() {
         const QList<SeenBox> seen = startprogram({QMessageBox::Yes});
         QCOMPARE(seen.size(), 1);
@@ -143,7 +160,8 @@ private slots:
         QVERIFY(replacebyfolder("backupsys/svnroot/Own/conf/svnserve.conf"));
         const QList<SeenBox> seen = startprogram({QMessageBox::Yes});
         QCOMPARE(seen.size(), 2);
-        QCOMPARE(seen[1].text, utf8("修复失败：Own\n这些库的文件无法修改，请检查它们的权限。"));
+        QCOMPARE(seen[1].text, utf8("有些问题没能修复：\n\nOwn：没能把模板复制成它的 "
+                                    "conf/svnserve.conf：这个文件无法写入。"));
         QCOMPARE(seen[1].title, utf8("提示"));
         // What could be fixed was.
         QCOMPARE(installation->read("conf/authz"), std::string(Authz) + "[Loose:/]\r\n");
