@@ -66,6 +66,7 @@ void FileWatch::watchall() {
         wanted << file << QFileInfo(file).absolutePath();
     }
     wanted << qpath(rootpath_);
+    wanted.removeDuplicates();
     const QStringList watched = watcher_.files() + watcher_.directories();
     for (const QString& path : wanted)
         if (!watched.contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
