@@ -67,6 +67,37 @@ struct SpawnSettings {
     throw StartFailure(program + ": " + std::strerror(error));
 }
 
+// Both ends of a pipe, closed on every path.
+struct Pipe {
+    int ends[2] = {-1, -1};
+    Pipe() = default;
+    ~Pipe() {
+        close(0);
+        close(1);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    void close(int end) {
+        if (ends[end] >= 0) ::close(ends[end]);
+        ends[end] = -1;
+    }
+};
+
+// Everything until the end of the output; what goes beyond the limit is read and dropped, so
+// that a talkative child never blocks on a full pipe.
+constexpr std::size_t ErrorLimit = 64 * 1024;
+
+void readall(int fd, std::string& into) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        const std::size_t room = ErrorLimit - std::min(into.size(), ErrorLimit);
+        into.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+    }
+}
+
 // The child's end as an exit code: 128 + the signal when a signal ended it.
 int exitcodeof(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -74,16 +105,18 @@ int exitcodeof(int status) {
     return 1;
 }
 
-// Starts the command with stdin and stderr on /dev/null and stdout on `output` (or /dev/null);
-// in a process group of its own when `grouped`, so that it can be stopped with its children.
-pid_t spawn(const Command& command, int output, bool grouped = false) {
+// Starts the command with stdin on /dev/null, stdout on `output` and stderr on `errors` (each
+// /dev/null when negative); in a process group of its own when `grouped`, so that it can be
+// stopped with its children.
+pid_t spawn(const Command& command, int output, int errors, bool grouped = false) {
     if (command.argv.empty() || command.argv.front().empty())
         throw StartFailure("no program to run on this platform");
 
     SpawnSettings settings;
     for (int fd = 0; fd <= 2; ++fd) {
-        const int error = fd == 1 && output >= 0
-                              ? posix_spawn_file_actions_adddup2(&settings.actions, output, 1)
+        const int target = fd == 1 ? output : fd == 2 ? errors : -1;
+        const int error = target >= 0
+                              ? posix_spawn_file_actions_adddup2(&settings.actions, target, fd)
                               : posix_spawn_file_actions_addopen(&settings.actions, fd, "/dev/null",
                                                                  fd == 0 ? O_RDONLY : O_WRONLY, 0);
         if (error != 0) startfailure(command.argv.front(), error);
@@ -117,10 +150,20 @@ pid_t spawn(const Command& command, int output, bool grouped = false) {
     return child;
 }
 
-}  // namespace
-
-int runhidden(const Command& command) {
-    const pid_t child = spawn(command, -1);
+// The child's error output goes to `errors` when it is given, else to /dev/null like the rest.
+int run(const Command& command, std::string* errors) {
+    Pipe pipe;
+    if (errors) {
+        if (::pipe(pipe.ends) != 0)
+            startfailure(command.argv.empty() ? "" : command.argv.front(), errno);
+        for (int end : pipe.ends) fcntl(end, F_SETFD, FD_CLOEXEC);
+    }
+    const pid_t child = spawn(command, -1, errors ? pipe.ends[1] : -1);
+    if (errors) {
+        // Only the child may hold the writing end now, so the output ends when the child does.
+        pipe.close(1);
+        readall(pipe.ends[0], *errors);
+    }
     int status;
     while (waitpid(child, &status, 0) < 0) {
         // The child did start, so this is no start failure; its outcome is simply unknown.
@@ -129,13 +172,24 @@ int runhidden(const Command& command) {
     return exitcodeof(status);
 }
 
+}  // namespace
+
+int runhidden(const Command& command) {
+    return run(command, nullptr);
+}
+
+int runhidden(const Command& command, std::string& errors) {
+    errors.clear();
+    return run(command, &errors);
+}
+
 Answer runcaptured(const Command& command, std::chrono::milliseconds limit) {
     int pipe[2];
     if (pipe2(pipe, O_CLOEXEC) != 0)
         startfailure(command.argv.empty() ? "" : command.argv[0], errno);
     pid_t child;
     try {
-        child = spawn(command, pipe[1], true);
+        child = spawn(command, pipe[1], -1, true);
     } catch (...) {
         close(pipe[0]);
         close(pipe[1]);
