@@ -115,11 +115,23 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(label()->text(), utf8(Running), Bound);
         {
+            // A second installation changes nothing and says so.
+            BoxAnswerer answers;
+            QTest::mouseClick(button("installservice"), Qt::LeftButton);
+            QCOMPARE(answers.texts(),
+                     QStringList({utf8("服务已经安装，正在运行，不需要再安装。")}));
+        }
+        {
             BoxAnswerer answers;
             QTest::mouseClick(button("unservice"), Qt::LeftButton);
             QCOMPARE(answers.texts(), QStringList({utf8("卸载完毕！")}));
         }
         QTRY_COMPARE_WITH_TIMEOUT(label()->text(), utf8(NotInstalled), Bound);
+        {
+            BoxAnswerer answers;
+            QTest::mouseClick(button("unservice"), Qt::LeftButton);
+            QCOMPARE(answers.texts(), QStringList({utf8("没有安装服务，不需要卸载。")}));
+        }
         // Installed, but svnserve does not start.
         set("nostart");
         {
