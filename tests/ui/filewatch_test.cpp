@@ -109,14 +109,14 @@ private slots:
     }
 
     void thesecondofequalnamesstaysthesecond() {
-        change("replace", "conf/passwd", "[users]\\r\\nann = 1\\r\\nbob = 2\\r\\nann = 3\\r\\n");
-        NameTree* users = tree("TreeView2");
-        QTRY_COMPARE_WITH_TIMEOUT(nodetexts(users), QStringList({"ann", "bob", "ann"}), Bound);
-        users->selectnode(2);
-        change("replace", "conf/passwd",
-               "[users]\\r\\nzed = 0\\r\\nann = 1\\r\\nbob = 2\\r\\nann = 3\\r\\n");
-        QTRY_COMPARE_WITH_TIMEOUT(users->nodecount(), 4, Bound);
-        QCOMPARE(users->selectedrows(), QList<int>({3}));
+        // A section written twice lists twice (and is reported: svnserve refuses the file).
+        change("replace", "conf/authz", "[ann:/]\\r\\n[bob:/]\\r\\n[ann:/]\\r\\n");
+        NameTree* items = tree("TreeView1");
+        QTRY_COMPARE_WITH_TIMEOUT(nodetexts(items), QStringList({"ann", "bob", "ann"}), Bound);
+        items->selectnode(2);
+        change("replace", "conf/authz", "[zed:/]\\r\\n[ann:/]\\r\\n[bob:/]\\r\\n[ann:/]\\r\\n");
+        QTRY_COMPARE_WITH_TIMEOUT(items->nodecount(), 4, Bound);
+        QCOMPARE(items->selectedrows(), QList<int>({3}));
     }
 
     void lockfilesandsiblingschangenothing() {
