@@ -1,5 +1,6 @@
 #include "config/access.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -223,7 +224,7 @@ public:
         std::string lines;
         for (std::size_t line : decided.lines) {
             if (decider->lines[line].bits != decided.bits) continue;
-            if (!lines.empty()) lines += "; ";
+            if (!lines.empty()) lines += '\n';
             lines += decider->lines[line].text;
         }
         if (own)
@@ -243,7 +244,6 @@ private:
         std::size_t sequence = 0;
         Section* current = nullptr;
         auto kind = SectionName::Kind::Invalid;
-        std::string group;
         readconfig(content, [&](const Entry& entry) {
             if (entry.kind == Entry::Kind::Section) {
                 current = nullptr;
@@ -312,6 +312,7 @@ private:
             for (const auto& other : section.inverted)
                 if (other.name != *user) take(other.line);
         }
+        std::sort(verdict.lines.begin(), verdict.lines.end());  // in the file's order
         verdict.applies = section.everyone || !verdict.lines.empty();
         for (std::size_t line : verdict.lines) verdict.bits |= section.lines[line].bits;
         return verdict;

@@ -16,10 +16,10 @@ struct Effective {
 
 // From AuthzPath. Throws FileError.
 //
-// `because` holds the deciding section's lines that grant the answer, separated by "; ",
-// after that section's header and a space when it is not [item:/] itself ("[/] * = r").
-// For a file that svnserve refuses, which grants nobody anything, it holds the line that
-// makes svnserve refuse it.
+// `because` holds the deciding section's lines that grant the answer, one per line ("\n"
+// between them), the first after that section's header and a space when it is not [item:/]
+// itself ("[/] * = r"). For a file that svnserve refuses, which grants nobody anything, it holds
+// the line that makes svnserve refuse it.
 Effective effectiveaccess(const std::string& item, const std::string& user);
 // The same for many users from one reading of the file, in the order of `users`.
 std::vector<Effective> effectiveaccess(const std::string& item,

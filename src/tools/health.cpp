@@ -132,6 +132,12 @@ bool names(const std::optional<std::string>& value, const fs::path& conf, const 
     return !error && a == b;
 }
 
+// A yes of svnserve's boolean options, in any letter case.
+bool istrue(const std::string& value) {
+    const std::string word = folded(value);
+    return word == "true" || word == "yes" || word == "on" || word == "1";
+}
+
 void checksettings(const std::string& item, std::vector<RepositoryProblem>& problems) {
     const fs::path conf = svnroot() / item / "conf";
     std::string content;
@@ -143,8 +149,12 @@ void checksettings(const std::string& item, std::vector<RepositoryProblem>& prob
         return;
     }
     const Settings settings(content);
+    // With SASL svnserve logs users in through SASL's own accounts, and a groups file of its own
+    // changes what the shared access file grants.
+    const bool sasl = istrue(settings.get("sasl", "use-sasl").value_or(""));
+    const bool groupsfile = !settings.get("general", "groups-db").value_or("").empty();
     if (settings.fault || !names(settings.get("general", "password-db"), conf, PasswdPath) ||
-        !names(settings.get("general", "authz-db"), conf, AuthzPath))
+        !names(settings.get("general", "authz-db"), conf, AuthzPath) || sasl || groupsfile)
         problems.push_back({item, Problem::OwnSettings});
     if (settings.fault) return;
     // svnserve's default is read, and only "read" and "write" grant anything.

@@ -11,8 +11,8 @@
 #include "config/messages.h"
 #include "config/text.h"
 #include "tools/commands.h"
-#include "tools/hostname.h"
 #include "tools/folders.h"
+#include "tools/hostname.h"
 #include "tools/runner.h"
 
 namespace orvane {

@@ -22,6 +22,10 @@ struct StartFailure : std::runtime_error {
 // its exit code. Throws StartFailure.
 int runhidden(const Command& command);
 
+// The same, but what the command writes to its error output is kept in `errors` (its first
+// 64 KiB, as the bytes it wrote), so that a failure can be told with the tool's own reason.
+int runhidden(const Command& command, std::string& errors);
+
 // A command run for what it prints: its exit code and its standard output, or that it did not
 // end in time, in which case it is killed.
 struct Answer {
@@ -32,9 +36,5 @@ struct Answer {
 // Like runhidden, but standard output is kept and the wait ends after `limit`. Throws
 // StartFailure.
 Answer runcaptured(const Command& command, std::chrono::milliseconds limit);
-
-// The same, but what the command writes to its error output is kept in `errors` (its first
-// 64 KiB, as the bytes it wrote), so that a failure can be told with the tool's own reason.
-int runhidden(const Command& command, std::string& errors);
 
 }  // namespace orvane

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tools/runner.h"
@@ -98,25 +100,17 @@ void readall(int fd, std::string& into) {
     }
 }
 
-// The child's end as an exit code: 128 + the signal when a signal ended it.
-int exitcodeof(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return 1;
-}
-
-// Starts the command with stdin on /dev/null, stdout on `output` and stderr on `errors` (each
-// /dev/null when negative); in a process group of its own when `grouped`, so that it can be
-// stopped with its children.
-pid_t spawn(const Command& command, int output, int errors, bool grouped = false) {
+// Starts the command with its standard files on /dev/null, except that `into` becomes its
+// descriptor `as` (1 or 2) when it is given; in a process group of its own when `grouped`, so
+// that it can be stopped with its children.
+pid_t spawn(const Command& command, int into, int as, bool grouped) {
     if (command.argv.empty() || command.argv.front().empty())
         throw StartFailure("no program to run on this platform");
 
     SpawnSettings settings;
     for (int fd = 0; fd <= 2; ++fd) {
-        const int target = fd == 1 ? output : fd == 2 ? errors : -1;
-        const int error = target >= 0
-                              ? posix_spawn_file_actions_adddup2(&settings.actions, target, fd)
+        const int error = fd == as && into >= 0
+                              ? posix_spawn_file_actions_adddup2(&settings.actions, into, fd)
                               : posix_spawn_file_actions_addopen(&settings.actions, fd, "/dev/null",
                                                                  fd == 0 ? O_RDONLY : O_WRONLY, 0);
         if (error != 0) startfailure(command.argv.front(), error);
@@ -150,20 +144,35 @@ pid_t spawn(const Command& command, int output, int errors, bool grouped = false
     return child;
 }
 
+// The child's end as an exit code: 128 + the signal when a signal ended it.
+int exitcodeof(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return 1;
+}
+
+// A pipe whose ends the program itself does not pass on.
+void openpipe(Pipe& pipe, const Command& command) {
+    if (::pipe(pipe.ends) != 0)
+        startfailure(command.argv.empty() ? std::string() : command.argv.front(), errno);
+    for (int end : pipe.ends) fcntl(end, F_SETFD, FD_CLOEXEC);
+}
+
 // The child's error output goes to `errors` when it is given, else to /dev/null like the rest.
 int run(const Command& command, std::string* errors) {
+    if (command.argv.empty() || command.argv.front().empty())
+        throw StartFailure("no program to run on this platform");
+
     Pipe pipe;
-    if (errors) {
-        if (::pipe(pipe.ends) != 0)
-            startfailure(command.argv.empty() ? "" : command.argv.front(), errno);
-        for (int end : pipe.ends) fcntl(end, F_SETFD, FD_CLOEXEC);
-    }
-    const pid_t child = spawn(command, -1, errors ? pipe.ends[1] : -1);
+    if (errors) openpipe(pipe, command);
+    const pid_t child = spawn(command, errors ? pipe.ends[1] : -1, 2, false);
+
     if (errors) {
         // Only the child may hold the writing end now, so the output ends when the child does.
         pipe.close(1);
         readall(pipe.ends[0], *errors);
     }
+
     int status;
     while (waitpid(child, &status, 0) < 0) {
         // The child did start, so this is no start failure; its outcome is simply unknown.
@@ -184,18 +193,10 @@ int runhidden(const Command& command, std::string& errors) {
 }
 
 Answer runcaptured(const Command& command, std::chrono::milliseconds limit) {
-    int pipe[2];
-    if (pipe2(pipe, O_CLOEXEC) != 0)
-        startfailure(command.argv.empty() ? "" : command.argv[0], errno);
-    pid_t child;
-    try {
-        child = spawn(command, pipe[1], -1, true);
-    } catch (...) {
-        close(pipe[0]);
-        close(pipe[1]);
-        throw;
-    }
-    close(pipe[1]);
+    Pipe pipe;
+    openpipe(pipe, command);
+    const pid_t child = spawn(command, pipe.ends[1], 1, true);
+    pipe.close(1);
 
     Answer answer;
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -208,7 +209,7 @@ Answer runcaptured(const Command& command, std::chrono::milliseconds limit) {
             answer.timedout = true;
             break;
         }
-        pollfd ready{pipe[0], POLLIN, 0};
+        pollfd ready{pipe.ends[0], POLLIN, 0};
         const int polled = poll(&ready, 1, static_cast<int>(left.count()));
         if (polled < 0 && errno == EINTR) continue;
         if (polled <= 0) {
@@ -216,12 +217,12 @@ Answer runcaptured(const Command& command, std::chrono::milliseconds limit) {
             break;
         }
         char buffer[4096];
-        const ssize_t got = read(pipe[0], buffer, sizeof buffer);
+        const ssize_t got = read(pipe.ends[0], buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         answer.output.append(buffer, static_cast<std::size_t>(got));
     }
-    close(pipe[0]);
+    pipe.close(0);
 
     // The end of the output is not the end of the child: that wait is bounded as well. What is
     // still running at the deadline is stopped, children and all, and its answer does not count.

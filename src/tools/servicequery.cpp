@@ -26,7 +26,9 @@ ServiceState statefromsc(const Answer& answer) {
         const bool single = after >= line.size() || line[after] < '0' || line[after] > '9';
         return line[number] == '4' && single ? ServiceState::Running : ServiceState::Stopped;
     }
-    return ServiceState::Stopped;
+    // No state to read: sc found no such service (Wine's sc says so with exit code 1), or
+    // could not ask; either way there is nothing to start.
+    return answer.code == 0 ? ServiceState::Stopped : ServiceState::NotInstalled;
 }
 
 ServiceState statefromsystemd(bool unitexists, const Answer& answer) {

@@ -7,7 +7,8 @@
 namespace orvane {
 
 // `sc query orvane_n`: exit code 1060 names no such service; else the number on its STATE
-// line, 4 being RUNNING. No answer in time, or none that can be read, counts as Stopped.
+// line, 4 being RUNNING. No answer in time counts as Stopped; a failure without a STATE line as
+// NotInstalled.
 ServiceState statefromsc(const Answer& answer);
 
 // `systemctl is-active` of an existing unit: exit code 0 is active. No answer in time counts as

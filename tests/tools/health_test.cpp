@@ -23,6 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 using Problems = std::vector<RepositoryProblem>;
 
+#ifdef _WIN32
+constexpr bool dotdotbytext = true;
+#else
+constexpr bool dotdotbytext = false;
+#endif
+
 const std::string shipped =
     "[general]\r\nanon-access = none\r\nauth-access = write\r\npassword-db = "
     "../../../../conf/passwd\r\nauthz-db = ../../../../conf/authz\r\nrealm = Orvane\r\n";
@@ -109,12 +115,20 @@ TEST_F(HealthTest, SettingsAsSvnserveReadsThem) {
          "[general]\nbase = ../../../../conf\nanon-access = none\npassword-db = %(base)s/passwd\n"
          "authz-db = %(BASE)s/authz\n",
          {}},
+        {"SASL's own accounts",
+         shipped + "[sasl]\r\nuse-sasl = Yes\r\n",
+         {{"demo", Problem::OwnSettings}}},
+        {"SASL switched off", shipped + "[SASL]\r\nuse-sasl = false\r\n", {}},
+        {"a groups file of its own",
+         shipped + "[general]\r\ngroups-db = groups\r\n",
+         {{"demo", Problem::OwnSettings}}},
         {"a line svnserve refuses", shipped + "stray\r\n", {{"demo", Problem::OwnSettings}}},
-        // The system resolves ".." after each folder, which must exist.
+        // As the system resolves "..": POSIX systems after each folder, which must exist;
+        // Windows by the text of the path.
         {"a detour through a missing folder",
          "[general]\nanon-access = none\npassword-db = ../../../../conf/passwd\n"
          "authz-db = ../../missing/../../../conf/authz\n",
-         {{"demo", Problem::OwnSettings}}},
+         dotdotbytext ? Problems{} : Problems{{"demo", Problem::OwnSettings}}},
     };
     installation.write("conf/authz", "[demo:/]\r\n");
     for (const auto& c : cases) {
