@@ -18,7 +18,9 @@ using namespace orvane::uitest;
 
 namespace {
 
-const char* const Template = "[general]\r\nanon-access = none\r\n";
+// The installation's template: a new repository uses the installation's files and no problem
+// of it is told.
+const char* const Template = RepositoryTemplate;
 
 bool isfolder(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).isDir();
@@ -246,6 +248,8 @@ private slots:
     }
 
     void theservicebuttonsrunthetools() {
+        // The window's own state query is done before the stand-in takes over, and after.
+        waitforservicestate();
         ServiceDouble service(*installation);
         {
             BoxAnswerer answers;
@@ -261,6 +265,7 @@ private slots:
         }
         QVERIFY(service.removed());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+        waitforservicestate();
     }
 };
 
