@@ -115,21 +115,26 @@ TEST_F(Service, BindingCreatesOnceAndDeletesOnce) {
 }
 
 // The handlers: svnserve.exe is not installed, so the service is created but does not start,
-// and the message says so; removing it stops what is not running and deletes it.
+// and the message says so with how to start it by hand; a second installation finds it
+// registered and stopped; removing it stops what is not running and deletes it; a second
+// removal finds nothing to remove. Each says so.
 TEST_F(Service, HandlersInstallAndRemove) {
+    const std::string howtostart =
+        "服务名：orvane_n\n启动服务：net start orvane_n\n查看状态和停止的原因：sc query "
+        "orvane_n\n系统日志：eventvwr.msc";
     test::MessageRecorder recorder;
     installservice();
     EXPECT_TRUE(stored().exists);
     EXPECT_EQ(stored().binarypath, expectedpath);
-    installservice();  // the second creation fails: nothing shown, nothing started
+    installservice();  // the second creation fails: nothing started
     unservice();
     EXPECT_FALSE(stored().exists);
-    unservice();  // nothing to remove: nothing shown
-    ASSERT_EQ(recorder.messages.size(), 2u);
-    EXPECT_EQ(recorder.messages[0].text,
-              "服务已经安装，但没有启动成功，客户端现在还连不上。\n"
-              "请检查 svnserve 能否运行，然后手动启动服务，或卸载服务后重新安装。");
-    EXPECT_EQ(recorder.messages[1].text, "卸载完毕！");
+    unservice();  // nothing to remove
+    EXPECT_EQ(recorder.texts(),
+              (std::vector<std::string>{
+                  "服务已经安装，但没有启动成功，客户端现在还连不上。\n" + howtostart,
+                  "服务已经安装，但没有在运行，客户端现在连不上。\n" + howtostart, "卸载完毕！",
+                  "没有安装服务，不需要卸载。"}));
     for (const auto& message : recorder.messages) {
         EXPECT_EQ(message.title, "提示");
         EXPECT_EQ(message.icon, Icon::Information);

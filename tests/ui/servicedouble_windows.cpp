@@ -62,11 +62,13 @@ ServiceDouble::~ServiceDouble() {
     removeleftover();
 }
 
-// svnserve.exe is not installed: the service is registered but does not start.
+// svnserve.exe is not installed: the service is registered but does not start, and the
+// message says how to start it by hand.
 QString ServiceDouble::installedmessage() const {
     return QString::fromUtf8(
         "服务已经安装，但没有启动成功，客户端现在还连不上。\n"
-        "请检查 svnserve 能否运行，然后手动启动服务，或卸载服务后重新安装。");
+        "服务名：orvane_n\n启动服务：net start orvane_n\n查看状态和停止的原因：sc query "
+        "orvane_n\n系统日志：eventvwr.msc");
 }
 
 bool ServiceDouble::installed() const {
