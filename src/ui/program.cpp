@@ -6,11 +6,13 @@
 
 #include "config/edit.h"
 #include "config/installation.h"
+#include "ui/lockwaitcursor.h"
 #include "ui/mainwindow.h"
 
 namespace orvane {
 
 int runprogram() {
+    installlockwaitcursor();
     std::unique_ptr<Main> window;
     try {
         window = std::make_unique<Main>();
