@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/guardedsave.h"
@@ -211,6 +212,45 @@ TEST(Saveitemrows, NoStaleRuleWhileAnotherCopyDeletes) {
     EXPECT_GT(gone, 0);
     std::cout << "saves: " << Saves << ", written: " << saved << ", repository gone: " << gone
               << ", deleted names found again: " << stale.size() << "\n";
+}
+
+// The same for the user dialog: an edit of a user whose deletion has ended never adds the user
+// back.
+TEST(Saveuserchecked, NoDeletedUserBackWhileAnotherCopyDeletes) {
+    const int Saves = 400;
+    const auto users = lettersnames("u", 150);
+    test::TempInstallation installation;
+    std::string passwd = "[users]\r\n";
+    for (const auto& user : users) passwd += user + " = pw\r\n";
+    installation.write("conf/passwd", passwd);
+    installation.write("conf/authz", "");
+    const std::string markers = installation.path("markers");
+    fs::create_directories(markers);
+    const std::string go = installation.path("go");
+    test::ChildProcess child(
+        {ORVANE_DELETECHILD, installation.root(), joined(users), "", go, markers});
+    test::writebytes(go, "go");
+    std::set<std::string> back;
+    int saved = 0, gone = 0;
+    for (int k = 0; k < Saves; ++k) {
+        // A moment between saves, as between two clicks, in which the other copy gets the lock.
+        std::this_thread::sleep_for(3ms);
+        const std::string& user = users[static_cast<std::size_t>(k) % users.size()];
+        const bool deleted = test::exists(markers + "/user-" + user);
+        const UserSaveOutcome outcome = saveuserchecked(user, "new" + std::to_string(k), true);
+        ASSERT_NE(outcome.result, UserSave::Failed) << outcome.reason;
+        if (outcome.result == UserSave::Saved) ++saved;
+        if (outcome.result == UserSave::UserGone) ++gone;
+        if (deleted) {
+            EXPECT_EQ(outcome.result, UserSave::UserGone) << user;
+            if (installation.read("conf/passwd").find("\n" + user + " = ") != std::string::npos)
+                back.insert(user);
+        }
+    }
+    EXPECT_EQ(child.wait(120s), std::optional<int>(0));
+    EXPECT_EQ(back, std::set<std::string>());
+    EXPECT_GT(saved, 0);
+    EXPECT_GT(gone, 0);
 }
 
 }  // namespace
