@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "config/installation.h"
+#include "config/fileerror.h"
 #include "config/lockfile.h"
 
 namespace orvane {

@@ -7,8 +7,9 @@
 #include <climits>
 #include <cstring>
 
+#include "config/fileerror.h"
 #include "config/filesystem.h"
-#include "config/installation.h"
+#include "config/paths.h"
 
 namespace orvane {
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "config/fileerror.h"
 #include "config/filesystem.h"
-#include "config/installation.h"
+#include "config/paths.h"
 #include "config/win32text.h"
 
 namespace orvane {

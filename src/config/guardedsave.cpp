@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "config/authzsections.h"
 #include "config/filelock.h"
 #include "config/installation.h"
 #include "config/listings.h"
@@ -40,7 +41,7 @@ ItemSaveOutcome saveitemrows(const std::string& item, const RuleTable& rows, boo
                 return {ItemSave::UsersUnknown};
             }
         }
-        std::string section = "[" + item + ":/]\r\n";
+        std::string section = "[" + rootsectionof(item) + "]\r\n";
         for (const Rule& row : rows) {
             if (row.access.empty() || current.count(row.name) == 0) continue;
             section += row.name + " = " + row.access + "\r\n";

@@ -1,4 +1,4 @@
-#include "config/installation.h"
+#include "config/files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,35 +8,12 @@
 
 #include "config/filelock.h"
 #include "config/filesystem.h"
+#include "config/paths.h"
 #include "config/text.h"
 
 namespace orvane {
 
-std::string AppPath, AuthzPath, PasswdPath, CurrentItem, EditUserName;
-
 namespace {
-
-// The whole file as bytes; a missing file reads as empty when `missingisempty`.
-std::string readcontent(const std::string& path, bool missingisempty = false) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         std::fclose);
-    if (!file) {
-        if (missingisempty && errno == ENOENT) return {};
-        throw FileError(std::strerror(errno));
-    }
-    std::string content;
-    // Known sizes are read without regrowing; files that report none (under /proc) still read.
-    std::error_code unknown;
-    const auto size = std::filesystem::file_size(path, unknown);
-    if (!unknown && size < (std::uintmax_t{1} << 32))
-        content.reserve(static_cast<std::size_t>(size));
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        content.append(buffer, got);
-    if (std::ferror(file.get())) throw FileError(std::strerror(errno));
-    return content;
-}
 
 bool endsinlineend(const std::string& content) {
     return !content.empty() && content.back() == '\n';
@@ -44,31 +21,48 @@ bool endsinlineend(const std::string& content) {
 
 }  // namespace
 
-void setpaths() {
-    AuthzPath = apppath("/conf/authz");
-    PasswdPath = apppath("/conf/passwd");
-}
-
-std::string apppath(const std::string& relative) {
-    std::string path = AppPath + relative;
-    for (auto i = AppPath.size(); i < path.size(); ++i)
-        if (path[i] == '/') path[i] = PathSeparator;
-    return path;
+void readinto(const std::string& path, std::string& content, bool missingisempty) {
+    content.clear();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         std::fclose);
+    if (!file) {
+        if (missingisempty && errno == ENOENT) return;
+        throw FileError(std::strerror(errno));
+    }
+    // Known sizes are read straight into the string; files that report none (under /proc), or
+    // that grow meanwhile, still read to their end.
+    std::error_code unknown;
+    const auto size = std::filesystem::file_size(path, unknown);
+    std::size_t have = 0;
+    if (!unknown && size < (std::uintmax_t{1} << 32)) {
+        content.resize(static_cast<std::size_t>(size));
+        have = std::fread(content.data(), 1, content.size(), file.get());
+        content.resize(have);
+    }
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        content.append(buffer, got);
+    if (std::ferror(file.get())) throw FileError(std::strerror(errno));
 }
 
 std::vector<std::string> readlines(const std::string& path) {
-    const std::string content = readcontent(path);
+    const std::string content = readfile(path);
     std::vector<std::string> lines;
     for (const auto& line : splitlines(content)) lines.emplace_back(line.text);
     return lines;
 }
 
 std::string readfile(const std::string& path) {
-    return readcontent(path);
+    std::string content;
+    readinto(path, content);
+    return content;
 }
 
 std::string readfileifany(const std::string& path) {
-    return readcontent(path, true);
+    std::string content;
+    readinto(path, content, true);
+    return content;
 }
 
 // Every write holds the file's lock, so that no other copy of the program writes the same file
@@ -81,14 +75,14 @@ void rewrite(const std::string& path, const std::string& text) {
 void append(const std::string& path, const std::string& text) {
     FileLock lock(path);
     // A missing file is created; any other read failure must not lose the old content.
-    std::string content = readcontent(path, true);
+    std::string content = readfileifany(path);
     const std::string lineend(lineendof(content));
     if (!content.empty() && !endsinlineend(content)) content += lineend;
     detail::replacecontent(path, content + text + lineend);
 }
 
 void copytemplate(const std::string& name) {
-    const std::string content = readcontent(apppath("/conf/svnserve.conf"));
+    const std::string content = readfile(apppath("/conf/svnserve.conf"));
     std::string copy(byteordermark(content));
     copy.reserve(content.size() + 2);
     for (const auto& line : splitlines(content)) copy.append(line.text).append("\r\n");
