@@ -119,25 +119,31 @@ void ItemConfig::setrows(UserRows* rows) {
     address_->setToolTip(address);
     view_->setModel(rows);
 
-    // Each text column as wide as its widest text, with the margins the cells draw.
+    // Each column as wide as its widest text or its caption, with the margins the cells draw.
     const QFontMetrics metrics = view_->fontMetrics();
     const int margins = twips(180);
-    const int name = widest(metrics, rows->longestnames(Measured)) + margins;
+    auto caption = [&](int column) {
+        return metrics.horizontalAdvance(rows->headerData(column, Qt::Horizontal).toString()) +
+               margins;
+    };
+    const int name = std::max(widest(metrics, rows->longestnames(Measured)) + margins,
+                              caption(UserRows::NameColumn));
     view_->setColumnWidth(UserRows::NameColumn,
                           std::clamp(name, twips(NarrowestName), twips(WidestName)));
     QStyleOptionViewItem option;
     option.initFrom(view_);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = QString::fromUtf8("读权限");
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
     option.checkState = Qt::Checked;
-    const int box =
+    const int indicator =
         view_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view_).width() +
-        twips(120);
-    view_->setColumnWidth(UserRows::ReadColumn, box);
-    view_->setColumnWidth(UserRows::WriteColumn, box);
-    const int rest = view_->width() - view_->columnWidth(UserRows::NameColumn) - 2 * box;
+        margins;
+    for (int column : {int(UserRows::ReadColumn), int(UserRows::WriteColumn)})
+        view_->setColumnWidth(column, std::max(indicator, caption(column)));
+    const int rest =
+        view_->viewport()->width() - view_->columnViewportPosition(UserRows::ActualColumn);
     view_->setColumnWidth(UserRows::ActualColumn,
-                          std::max(rest, widest(metrics, rows->longestnotes(Measured)) + margins));
+                          std::max({rest, caption(UserRows::ActualColumn),
+                                    widest(metrics, rows->longestnotes(Measured)) + margins}));
 }
 
 void ItemConfig::showEvent(QShowEvent* event) {

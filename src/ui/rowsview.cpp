@@ -19,7 +19,10 @@ RowsView::RowsView(QWidget* parent) : QTableView(parent) {
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    horizontalHeader()->hide();
+    // The captions of the columns above them; nothing to sort by or to select by them.
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalHeader()->hide();
     // Every row is as high as every other: the view never asks the rows for their size.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -113,8 +113,6 @@ QVariant UserRows::data(const QModelIndex& index, int role) const {
         case WriteColumn: {
             const bool ticked = ticks_[row] & (index.column() == ReadColumn ? Read : Write);
             if (role == Qt::CheckStateRole) return ticked ? Qt::Checked : Qt::Unchecked;
-            if (role == Qt::DisplayRole)
-                return QString::fromUtf8(index.column() == ReadColumn ? "读权限" : "写权限");
             break;
         }
         case ActualColumn:
@@ -128,6 +126,14 @@ QVariant UserRows::data(const QModelIndex& index, int role) const {
             break;
     }
     return {};
+}
+
+QVariant UserRows::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    // The boxes' captions stand once above their columns.
+    static const char* const captions[] = {"用户", "读权限", "写权限", "实际权限"};
+    if (section < 0 || section >= Columns) return {};
+    return QString::fromUtf8(captions[section]);
 }
 
 bool UserRows::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -10,8 +10,9 @@
 namespace orvane {
 
 // The rows of the access dialog: one per listed user, in the listing's order. Column 0 the
-// name as listed, 1 and 2 the read and write ticks (check states), 3 what svnserve actually
-// grants the user when it differs from the row's ticks. Names stay bytes; only the rows shown
+// name as listed, 1 and 2 the read and write ticks (check states, captioned "读权限" and "写权限"
+// in the header), 3 what svnserve actually grants the user when it differs from the row's
+// ticks. Names stay bytes; only the rows shown
 // are turned into text, so that a hundred thousand users cost little more than their names.
 class UserRows : public QAbstractTableModel {
 public:
@@ -25,6 +26,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     // A check state set here acts like a click on the box: a tick for write ticks read too,
     // taking read away takes write away too.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;

@@ -139,8 +139,8 @@ private slots:
         QCOMPARE(ticks(dialog), expected);
         QCOMPARE(name(dialog, 0), QStringLiteral("alice"));
         QCOMPARE(name(dialog, 1), QStringLiteral("bob"));
-        QCOMPARE(cell(dialog, 0, ReadColumn).data().toString(), utf8("读权限"));
-        QCOMPARE(cell(dialog, 0, WriteColumn).data().toString(), utf8("写权限"));
+        QCOMPARE(model(dialog)->headerData(ReadColumn, Qt::Horizontal).toString(), utf8("读权限"));
+        QCOMPARE(model(dialog)->headerData(WriteColumn, Qt::Horizontal).toString(), utf8("写权限"));
     }
 
     void asectionofthesamerepositorylatercountstoo() {
