@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -56,13 +57,17 @@ ItemConfig* ItemConfig::load(QWidget* parent) {
         // The dialog then has no rows.
     }
     std::vector<Effective> actual;
-    bool listed = false;
     try {
         actual = effectiveaccess(item, users);
+    } catch (const FileError&) {
+        // Then no row says what svnserve grants.
+    }
+    bool listed = false;
+    try {
         const std::vector<std::string> items = listitems();
         listed = std::find(items.begin(), items.end(), item) != items.end();
     } catch (const FileError&) {
-        // Then no row says what svnserve grants.
+        // The save then goes by the repository's folder alone.
     }
     auto* dialog = new ItemConfig(parent);
     dialog->ItemName = item;
@@ -139,8 +144,9 @@ void ItemConfig::setrows(UserRows* rows) {
         margins;
     for (int column : {int(UserRows::ReadColumn), int(UserRows::WriteColumn)})
         view_->setColumnWidth(column, std::max(indicator, caption(column)));
-    const int rest =
-        view_->viewport()->width() - view_->columnViewportPosition(UserRows::ActualColumn);
+    // The view is not laid out before it is shown: its width less a vertical scroll bar.
+    const int rest = view_->width() - view_->verticalScrollBar()->sizeHint().width() -
+                     view_->columnViewportPosition(UserRows::ActualColumn);
     view_->setColumnWidth(UserRows::ActualColumn,
                           std::max({rest, caption(UserRows::ActualColumn),
                                     widest(metrics, rows->longestnotes(Measured)) + margins}));
