@@ -65,14 +65,14 @@ UserSaveOutcome saveuserchecked(const std::string& name, const std::string& pass
         } catch (const FileError&) {
             known = false;
         }
-        if (known && editing && std::find(listed.begin(), listed.end(), name) == listed.end())
-            return {UserSave::UserGone};
-        // svnserve takes names that differ only in case for one user: adding would take over
-        // that user's account.
-        if (known && !editing &&
-            std::any_of(listed.begin(), listed.end(),
-                        [&name](const std::string& user) { return sameusername(user, name); }))
-            return {UserSave::NameTaken};
+        // svnserve takes names that differ only in case for one user: the edited user is there
+        // while any of them is, and adding one would take over that user's account.
+        const bool there =
+            known && std::any_of(listed.begin(), listed.end(), [&name](const std::string& user) {
+                return sameusername(user, name);
+            });
+        if (known && editing && !there) return {UserSave::UserGone};
+        if (known && !editing && there) return {UserSave::NameTaken};
         if (!saveuser(name, password, "")) return {UserSave::Failed};
         return {UserSave::Saved};
     } catch (const FileError& error) {
