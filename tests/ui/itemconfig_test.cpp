@@ -228,6 +228,11 @@ private slots:
         QWidget* dialog = open();
         QVERIFY(dialog);
         QCOMPARE(rows(dialog), 0);
+        // Keys in the empty rows do nothing.
+        view(dialog)->setFocus(Qt::TabFocusReason);
+        for (auto key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Space, Qt::Key_End})
+            QTest::keyClick(view(dialog), key);
+        QVERIFY(!view(dialog)->currentIndex().isValid());
         BoxAnswerer answers;
         QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
         QCOMPARE(answers.texts(), QStringList({utf8("库权限配置保存成功！")}));
