@@ -23,8 +23,8 @@ namespace orvane {
 namespace {
 
 constexpr int RowHeight = 345;
-// Widths of the name column: at least the old labels' room, at most what leaves the boxes
-// in view; a longer name is cut, and its tool tip holds it whole.
+// Widths of the name column: as wide as the longest name, within these bounds, so that the
+// boxes and the note stay in view; a longer name is cut, and its tool tip holds it whole.
 constexpr int NarrowestName = 600;
 constexpr int WidestName = 2400;
 // How many of the longest texts are measured for a column's width.
