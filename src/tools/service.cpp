@@ -41,9 +41,13 @@ void unservice() {
     if (outcome(deleteservice) == 0) notice("卸载完毕！");
 }
 
-// Placeholder until the platforms are asked.
 ServiceState servicestate() {
-    return ServiceState::NotInstalled;
+    try {
+        return queryservice(std::chrono::milliseconds(2000));
+    } catch (const StartFailure&) {
+        // The manager's tool is missing: nothing can say the service runs.
+        return ServiceState::Stopped;
+    }
 }
 
 }  // namespace orvane
