@@ -275,18 +275,29 @@ private:
         });
     }
 
+    // An alias rule stands for the alias's value: a group's rule when that names a group,
+    // else the rule of a user of exactly that name.
     void resolve(Section& section) {
         for (const auto& alias : section.aliases) {
             const auto found = names_.aliases.find(alias.name);
-            if (found != names_.aliases.end()) section.aliased[found->second].push_back(alias.line);
+            if (found == names_.aliases.end()) continue;
+            if (isgroupname(found->second))
+                section.groups.push_back({found->second, alias.line});
+            else
+                section.aliased[found->second].push_back(alias.line);
         }
         section.inverted = section.invertedusers;
         for (const auto& alias : section.invertedaliases) {
             const auto found = names_.aliases.find(alias.name);
-            if (found != names_.aliases.end())
+            if (found == names_.aliases.end()) continue;
+            if (isgroupname(found->second))
+                section.invertedgroups.push_back({found->second, alias.line});
+            else
                 section.inverted.push_back({found->second, alias.line});
         }
     }
+
+    static bool isgroupname(const std::string& name) { return !name.empty() && name[0] == '@'; }
 
     Verdict verdictof(const Section& section, const std::optional<std::string>& user) {
         Verdict verdict;

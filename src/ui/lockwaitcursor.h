@@ -2,11 +2,11 @@
 
 namespace orvane {
 
-// While a save waits for a lock that another copy of the program holds, the windows cannot
-// answer: the wait cursor says so. Installed once for the whole program.
+// Shows the wait cursor while a save waits for another copy's lock on a file, so that the
+// windows, which cannot answer during that wait, say that they wait.
 void installlockwaitcursor();
 
-// What the installed notifier does: the wait cursor on top while `waiting`, taken away after.
+// What the core tells: a wait for a lock began (true) or ended (false).
 void lockwaitcursor(bool waiting);
 
 }  // namespace orvane

@@ -31,6 +31,8 @@ int runprogram() {
     window->show();
     // A hand edit that svnserve refuses locks everybody out: say so before anything else.
     reportfaults();
+    // Then the repositories that svnserve serves otherwise than the tree shows.
+    window->announceitems();
     return QApplication::exec();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/rowsview.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -53,6 +54,24 @@ QModelIndex RowsView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     const QModelIndex moved = QTableView::moveCursor(action, modifiers);
     if (!moved.isValid()) return moved;
     return model()->index(moved.row(), column);
+}
+
+void RowsView::startatfirstbox() {
+    if (currentIndex().isValid() || !model() || model()->rowCount() == 0 || !selectionModel())
+        return;
+    selectionModel()->setCurrentIndex(model()->index(0, UserRows::ReadColumn),
+                                      QItemSelectionModel::NoUpdate);
+}
+
+void RowsView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason) startatfirstbox();
+}
+
+void RowsView::keyPressEvent(QKeyEvent* event) {
+    // The view may have the focus without having been told so (a window that is not active).
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) startatfirstbox();
+    QTableView::keyPressEvent(event);
 }
 
 bool TickDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

@@ -14,6 +14,12 @@ public:
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The first box becomes the current one when none is: the keys then have a box to act on.
+    void startatfirstbox();
 };
 
 // Ticks a check box cell on a click anywhere in the cell, as a check box's caption does.

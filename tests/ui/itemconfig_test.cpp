@@ -384,13 +384,12 @@ private slots:
         start("[users]\r\nalice = a\r\nbob = b\r\n", "[proj:/]\r\nbob = r\r\n");
         QWidget* dialog = open();
         QAbstractItemView* rowsview = view(dialog);
-        dialog->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
         QCOMPARE(dialog->focusWidget(), rowsview);
-        QCOMPARE(rowsview->currentIndex(), cell(dialog, 0, ReadColumn));
+        // The first key goes to the first box.
         QTest::keyClick(rowsview, Qt::Key_Space);
+        QCOMPARE(rowsview->currentIndex(), cell(dialog, 0, ReadColumn));
         QCOMPARE(ticks(dialog), (Ticks{{true, false}, {true, false}}));
         QTest::keyClick(rowsview, Qt::Key_Right);
         QCOMPARE(rowsview->currentIndex(), cell(dialog, 0, WriteColumn));

@@ -82,6 +82,9 @@ private slots:
     void cleanup() { QCOMPARE(end(), QStringList()); }
 
     void startupfillsbothtreeswithkeysandpictures() {
+        // Repositories that svnserve serves as listed: no node carries a mark.
+        makerepository("proj");
+        makerepository("site");
         AuthzPath.clear();
         PasswdPath.clear();
         startmain();
@@ -460,6 +463,7 @@ private slots:
 
     void theprogramrunsuntilthemainwindowcloses() {
         installation->write("conf/authz", "[proj:/]\r\nalice = rw\r\n");
+        makerepository("proj");
         // Once the program runs: close its window, or, when there is none, end the program at
         // once with a code that the check refuses.
         QTimer::singleShot(0, this, [this] {
@@ -475,6 +479,8 @@ private slots:
     // The fixture's access file holds proj twice, which svnserve refuses.
     void afilethatsvnserverefusesisreportedatstartup() {
         installation->write("conf/passwd", "[users]\r\nalice = a\r\n");
+        makerepository("proj");
+        makerepository("site");
         QTimer::singleShot(500, this, [] {
             if (QWidget* window = shownwindow("Main")) window->close();
         });
