@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "config/filesystem.h"
 #include "config/installation.h"
 #include "config/lockfile.h"
 
@@ -13,9 +14,10 @@ namespace orvane {
 namespace {
 
 // Another copy of the program saves within milliseconds; one that holds the lock longer
-// is stuck, and the administrator hears of it instead of a frozen window.
+// is stuck, and the administrator hears of it instead of a frozen window. A short poll hands
+// the lock on within a millisecond of its release.
 constexpr auto Patience = std::chrono::seconds(5);
-constexpr auto Poll = std::chrono::milliseconds(10);
+constexpr auto Poll = std::chrono::milliseconds(1);
 
 struct Held {
     std::intptr_t handle;
@@ -62,29 +64,39 @@ bool join(const std::string& identity) {
     return true;
 }
 
+[[noreturn]] void timeout(const std::string& path) {
+    throw FileError(path + detail::owntext("：另一个 Orvane 副本正在修改这个文件，请稍后再试"));
+}
+
 }  // namespace
 
 void setlockwaitnotifier(std::function<void(bool waiting)> notifier) {
     waitnotifier() = std::move(notifier);
 }
 
+// Everybody takes the turn first and the lock next, and gives the turn back once the lock is
+// theirs: a copy that lets go of the lock and wants it again at once must wait for its turn
+// behind the one already waiting, so no copy waits for ever while others save back to back.
 FileLock::FileLock(const std::string& path) {
     const detail::LockFile file = detail::openlockfile(path);
     key_ = file.identity;
     const auto deadline = std::chrono::steady_clock::now() + Patience;
     Waiting waiting;
+    bool turn = false;
     try {
         for (;;) {
             if (join(key_)) {
+                if (turn) detail::releasegate(file.handle);
                 detail::closelockfile(file.handle);
                 return;
             }
-            if (detail::trylock(file.handle)) break;
-            if (std::chrono::steady_clock::now() >= deadline)
-                throw FileError(detail::heldelsewhere() + ": " + file.path);
+            if (!turn) turn = detail::trygate(file.handle);
+            if (turn && detail::trylock(file.handle)) break;
+            if (std::chrono::steady_clock::now() >= deadline) timeout(path);
             waiting.begin();
             std::this_thread::sleep_for(Poll);
         }
+        detail::releasegate(file.handle);
     } catch (...) {
         detail::closelockfile(file.handle);
         throw;

@@ -18,7 +18,9 @@ namespace {
 }  // namespace
 
 LockFile openlockfile(const std::string& path) {
-    LockFile file{0, {}, resolvelinks(path) + ".lock"};
+    const std::string target = resolvelinks(path);
+    refuseoddfile(target);
+    LockFile file{0, {}, target + ".lock"};
     std::wstring wide;
     if (!fromacp(file.path, wide)) fail(GetLastError());
     // Everybody may open it meanwhile: the lock is on its first byte, not on the handle.
@@ -52,8 +54,22 @@ void closelockfile(std::intptr_t handle) {
     CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-std::string heldelsewhere() {
-    return systemerror(ERROR_LOCK_VIOLATION);
+// The turn is the second byte of the lock file, the lock its first.
+bool trygate(std::intptr_t handle) {
+    OVERLAPPED second{};
+    second.Offset = 1;
+    if (LockFileEx(reinterpret_cast<HANDLE>(handle),
+                   LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &second))
+        return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+    fail(error);
+}
+
+void releasegate(std::intptr_t handle) {
+    OVERLAPPED second{};
+    second.Offset = 1;
+    UnlockFileEx(reinterpret_cast<HANDLE>(handle), 0, 1, 0, &second);
 }
 
 }  // namespace orvane::detail

@@ -130,7 +130,131 @@ void step(const char* name) {
     if (replacehook) replacehook(name);
 }
 
+// Longer than the lazy updates of a file's times on any Windows file system, in 100 ns units.
+constexpr std::int64_t Tick = 500'000;
+
+std::int64_t ticks(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                     time.dwLowDateTime);
+}
+
+FileState stateof(const BY_HANDLE_FILE_INFORMATION& info) {
+    FileState state;
+    state.exists = true;
+    state.device = info.dwVolumeSerialNumber;
+    state.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    state.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    state.modified = ticks(info.ftLastWriteTime);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    state.recent = ticks(now) - state.modified < Tick;
+    return state;
+}
+
+[[noreturn]] void refuseodd(const std::string& path, const char* kind) {
+    throw FileError(
+        path + owntext(std::string("：这不是普通文件，而是") + kind + "，程序不读取也不替换它"));
+}
+
+[[noreturn]] void refuselarge(const std::string& path, std::uint64_t size) {
+    throw FileError(path + owntext("：文件太大（" + std::to_string(size) +
+                                   " 字节），程序只读取不超过 1 GiB 的文件"));
+}
+
+// Folders are told by their attributes: opening one as a file fails with "access denied".
+void refusefolder(const std::string& path, const std::wstring& wide) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        refuseodd(path, "文件夹");
+}
+
+// Pipes, consoles and devices (NUL, COM1) are no files to read or replace.
+void refusenondisk(const std::string& path, HANDLE file) {
+    const DWORD type = GetFileType(file);
+    if (type == FILE_TYPE_PIPE) refuseodd(path, "命名管道");
+    if (type != FILE_TYPE_DISK) refuseodd(path, "设备");
+}
+
+bool readall(HANDLE file, std::string& content, std::uint64_t limit) {
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) fail(GetLastError());
+        if (got == 0) return true;
+        if (content.size() + got > limit) return false;
+        content.append(buffer, got);
+    }
+}
+
+bool unchanged(const std::wstring& target, const std::string& narrow, const ReadFile& read) {
+    Handle file(CreateFileW(target.c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) fail(error);
+        return !read.state.exists;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file.get(), &info)) fail(GetLastError());
+    if (!read.state.exists || !stateof(info).same(read.state)) return false;
+    if (!read.state.recent) return true;
+    FileState again;
+    return readcontent(narrow, false, &again) == read.content && again.same(read.state);
+}
+
 }  // namespace
+
+std::string owntext(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    // Characters the code page lacks become question marks rather than no text at all.
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                          nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                            bytes, nullptr, nullptr);
+    return text;
+}
+
+void refuseoddfile(const std::string& target) {
+    const std::wstring wide = widepath(target);
+    refusefolder(target, wide);
+    Handle file(CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid()) refusenondisk(target, file.get());
+}
+
+std::string readcontent(const std::string& path, bool missingisempty, FileState* state) {
+    const std::wstring wide = widepath(path);
+    refusefolder(path, wide);
+    // Others may read, write and replace the file meanwhile, as with the C library's fopen.
+    Handle file(CreateFileW(wide.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        const DWORD error = GetLastError();
+        if (missingisempty && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+            if (state) *state = FileState{};
+            return {};
+        }
+        fail(error);
+    }
+    refusenondisk(path, file.get());
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file.get(), &info)) fail(GetLastError());
+    const FileState now = stateof(info);
+    if (now.size > MaxFileSize) refuselarge(path, now.size);
+    if (state) *state = now;
+    std::string content;
+    content.reserve(static_cast<std::size_t>(now.size));
+    if (!readall(file.get(), content, MaxFileSize)) refuselarge(path, MaxFileSize + 1);
+    return content;
+}
 
 std::string resolvelinks(const std::string& path) {
     std::string narrow;
@@ -138,13 +262,19 @@ std::string resolvelinks(const std::string& path) {
     return narrow;
 }
 
-void replacecontent(const std::string& path, const std::string& content) {
+void replacecontent(const std::string& path, const std::string& content, const ReadFile* read) {
     const std::wstring target = resolvewide(widepath(path));
+    std::string narrow;
+    if (!toacp(target, narrow)) fail(GetLastError());
     // A read-only file is not to be replaced; Windows refuses the move over it anyway, but only
     // after the whole new content has been written.
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        fail(ERROR_ACCESS_DENIED);
+    const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!existed && GetLastError() != ERROR_FILE_NOT_FOUND &&
+        GetLastError() != ERROR_PATH_NOT_FOUND)
+        fail(GetLastError());
+    if (existed && (attributes & FILE_ATTRIBUTE_READONLY)) fail(ERROR_ACCESS_DENIED);
+    if (existed) refuseoddfile(narrow);
 
     removeleftovers(target);
     std::wstring temporary;
@@ -159,13 +289,26 @@ void replacecontent(const std::string& path, const std::string& content) {
         if (!FlushFileBuffers(file.get())) fail(GetLastError());
         step("synced");
         if (!file.close()) fail(GetLastError());
+        step("checked");
+        if (read && !unchanged(target, narrow, *read))
+            throw ChangedMeanwhile(narrow + owntext("：读取之后，另一个程序修改了这个文件"));
     } catch (...) {
         file.close();
         DeleteFileW(temporary.c_str());
         throw;
     }
-    if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // ReplaceFileW gives the new file the old one's security descriptor, owner and attributes,
+    // which a move would lose; only a file that did not exist is moved into place.
+    bool replaced =
+        existed ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    // This failure can leave the old file removed and the new one under its temporary name:
+    // the new one then still goes into place, never neither.
+    if (!replaced && GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+        GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
+        replaced = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    if (!replaced) {
         const DWORD error = GetLastError();
         DeleteFileW(temporary.c_str());
         fail(error);

@@ -1,11 +1,5 @@
 #include "config/installation.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-
 #include "config/filelock.h"
 #include "config/filesystem.h"
 #include "config/text.h"
@@ -16,27 +10,7 @@ std::string AppPath, AuthzPath, PasswdPath, CurrentItem, EditUserName;
 
 namespace {
 
-// The whole file as bytes; a missing file reads as empty when `missingisempty`.
-std::string readcontent(const std::string& path, bool missingisempty = false) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         std::fclose);
-    if (!file) {
-        if (missingisempty && errno == ENOENT) return {};
-        throw FileError(std::strerror(errno));
-    }
-    std::string content;
-    // Known sizes are read without regrowing; files that report none (under /proc) still read.
-    std::error_code unknown;
-    const auto size = std::filesystem::file_size(path, unknown);
-    if (!unknown && size < (std::uintmax_t{1} << 32))
-        content.reserve(static_cast<std::size_t>(size));
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        content.append(buffer, got);
-    if (std::ferror(file.get())) throw FileError(std::strerror(errno));
-    return content;
-}
+using detail::readcontent;
 
 bool endsinlineend(const std::string& content) {
     return !content.empty() && content.back() == '\n';
@@ -57,14 +31,14 @@ std::string apppath(const std::string& relative) {
 }
 
 std::vector<std::string> readlines(const std::string& path) {
-    const std::string content = readcontent(path);
+    const std::string content = readcontent(path, false);
     std::vector<std::string> lines;
     for (const auto& line : splitlines(content)) lines.emplace_back(line.text);
     return lines;
 }
 
 std::string readfile(const std::string& path) {
-    return readcontent(path);
+    return readcontent(path, false);
 }
 
 std::string readfileifany(const std::string& path) {
@@ -80,15 +54,20 @@ void rewrite(const std::string& path, const std::string& text) {
 
 void append(const std::string& path, const std::string& text) {
     FileLock lock(path);
-    // A missing file is created; any other read failure must not lose the old content.
-    std::string content = readcontent(path, true);
-    const std::string lineend(lineendof(content));
-    if (!content.empty() && !endsinlineend(content)) content += lineend;
-    detail::replacecontent(path, content + text + lineend);
+    detail::redowhilechanged(path, [&] {
+        // A missing file is created; any other read failure must not lose the old content.
+        detail::FileState state;
+        const std::string content = readcontent(path, true, &state);
+        const std::string lineend(lineendof(content));
+        std::string updated = content;
+        if (!updated.empty() && !endsinlineend(updated)) updated += lineend;
+        const detail::ReadFile read{state, content};
+        detail::replacecontent(path, updated + text + lineend, &read);
+    });
 }
 
 void copytemplate(const std::string& name) {
-    const std::string content = readcontent(apppath("/conf/svnserve.conf"));
+    const std::string content = readcontent(apppath("/conf/svnserve.conf"), false);
     std::string copy(byteordermark(content));
     copy.reserve(content.size() + 2);
     for (const auto& line : splitlines(content)) copy.append(line.text).append("\r\n");

@@ -89,11 +89,13 @@ TEST(FileLock, EditFailsAsUsualAfterAFewSecondsWhileAnotherCopyHoldsTheLock) {
         const auto waited = Clock::now() - start;
         EXPECT_GE(waited, 4s) << "gave up without waiting for the other copy";
         EXPECT_LT(waited, 20s);
-        // The usual failure text; the reason, which names the lock, on the next line.
+        // The usual failure text; the reason, which names the file, on the next line.
         ASSERT_EQ(recorder.messages.size(), c.messages.size());
         for (std::size_t i = 0; i < c.messages.size(); ++i) {
             EXPECT_EQ(recorder.messages[i].text, c.messages[i]);
-            EXPECT_NE(recorder.messages[i].filebytes.find("passwd.lock"), std::string::npos);
+            EXPECT_EQ(
+                recorder.messages[i].filebytes,
+                PasswdPath + detail::owntext("：另一个 Orvane 副本正在修改这个文件，请稍后再试"));
         }
         EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nalice = a\r\n");
         EXPECT_EQ(installation.read("conf/authz"), "[A:/]\r\nalice = rw\r\n");
