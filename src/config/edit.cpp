@@ -28,7 +28,7 @@ void editfile(const std::string& path, FileKind kind,
         // The old file's verdict matters only when the new one would be refused.
         fault = faultof(kind, updated);
         if (fault && !faultof(kind, content)) throw RefusedEdit(*fault);
-        const detail::ReadFile read{state, content};
+        const detail::ReadState read{state, content};
         if (updated != content) detail::replacecontent(path, updated, &read);
     });
     if (fault) reportfault(path, kind, *fault);

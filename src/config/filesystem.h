@@ -40,7 +40,7 @@ std::string readcontent(const std::string& path, bool missingisempty, FileState*
 std::string owntext(const std::string& utf8);
 
 // A file read for an edit: the replacement goes over it only while it is still the same.
-struct ReadFile {
+struct ReadState {
     FileState state;
     std::string_view content;
 };
@@ -77,7 +77,7 @@ void redowhilechanged(const std::string& path, Edit&& edit) {
 // file is gone, and FileError is thrown. The caller holds the file's FileLock: temporary
 // siblings that a killed writer left behind are removed first.
 void replacecontent(const std::string& path, const std::string& content,
-                    const ReadFile* read = nullptr);
+                    const ReadState* read = nullptr);
 
 // The file that `path` names once symbolic links are followed: what replacecontent replaces
 // and beside which FileLock keeps its lock file. Throws FileError.

@@ -6,9 +6,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "config/acl.h"
@@ -29,8 +32,9 @@ namespace {
     throw FileError(std::strerror(error));
 }
 
-// Longer than any clock tick of a file system's times (Linux takes them from a coarse clock).
-constexpr std::int64_t Tick = 50'000'000;
+// Longer than any clock tick of a file system's times (Linux takes them from a coarse clock),
+// and than the pause of a program that writes a file in place in a few pieces.
+constexpr std::int64_t Tick = 20'000'000;
 
 std::string folderof(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -40,6 +44,12 @@ std::string folderof(const std::string& path) {
 
 std::int64_t nanoseconds(const timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+std::int64_t now() {
+    timespec time{};
+    clock_gettime(CLOCK_REALTIME, &time);
+    return nanoseconds(time);
 }
 
 FileState stateof(const struct stat& info) {
@@ -165,15 +175,20 @@ void removeleftovers(const std::string& folder, const std::string& target) {
     closedir(dir);
 }
 
-// Whether the file at `target` is still the one that was read. When its times are too recent
-// to tell, its bytes must be the same as well.
-bool unchanged(const std::string& target, const ReadFile& read) {
-    struct stat now;
-    if (stat(target.c_str(), &now) != 0) {
+// Whether the file at `target` is still the one that was read. A file written just before it
+// was read may still be being written: its writer gets a clock tick of quiet, and then its
+// times and its bytes must be the same as well.
+bool unchanged(const std::string& target, const ReadState& read) {
+    if (read.state.recent) {
+        const std::int64_t quiet = std::max(read.state.modified, read.state.changed) + Tick - now();
+        if (quiet > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(quiet, Tick)));
+    }
+    struct stat current;
+    if (stat(target.c_str(), &current) != 0) {
         if (errno != ENOENT) fail(errno);
         return !read.state.exists;
     }
-    if (!read.state.exists || !stateof(now).same(read.state)) return false;
+    if (!read.state.exists || !stateof(current).same(read.state)) return false;
     if (!read.state.recent) return true;
     FileState again;
     return readcontent(target, false, &again) == read.content && again.same(read.state);
@@ -211,11 +226,14 @@ std::string owntext(const std::string& utf8) {
 std::string readcontent(const std::string& path, bool missingisempty, FileState* state) {
     const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) {
-        if (missingisempty && errno == ENOENT) {
+        const int error = errno;
+        if (missingisempty && error == ENOENT) {
             if (state) *state = FileState{};
             return {};
         }
-        fail(errno);
+        // A socket cannot be opened at all: say what it is rather than "no such device".
+        refuseoddfile(path);
+        fail(error);
     }
     struct stat info;
     if (fstat(file.get(), &info) != 0) fail(errno);
@@ -230,7 +248,7 @@ std::string readcontent(const std::string& path, bool missingisempty, FileState*
     return content;
 }
 
-void replacecontent(const std::string& path, const std::string& content, const ReadFile* read) {
+void replacecontent(const std::string& path, const std::string& content, const ReadState* read) {
     const std::string target = resolvelinks(path);
     const std::string folder = folderof(target);
 

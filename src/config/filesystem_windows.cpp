@@ -130,12 +130,19 @@ void step(const char* name) {
     if (replacehook) replacehook(name);
 }
 
-// Longer than the lazy updates of a file's times on any Windows file system, in 100 ns units.
-constexpr std::int64_t Tick = 500'000;
+// Longer than the lazy updates of a file's times on any Windows file system, and than the pause
+// of a program that writes a file in place in a few pieces, in 100 ns units.
+constexpr std::int64_t Tick = 200'000;
 
 std::int64_t ticks(const FILETIME& time) {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
                                      time.dwLowDateTime);
+}
+
+std::int64_t now() {
+    FILETIME time;
+    GetSystemTimeAsFileTime(&time);
+    return ticks(time);
 }
 
 FileState stateof(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -145,9 +152,7 @@ FileState stateof(const BY_HANDLE_FILE_INFORMATION& info) {
     state.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     state.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     state.modified = ticks(info.ftLastWriteTime);
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    state.recent = ticks(now) - state.modified < Tick;
+    state.recent = now() - state.modified < Tick;
     return state;
 }
 
@@ -186,7 +191,12 @@ bool readall(HANDLE file, std::string& content, std::uint64_t limit) {
     }
 }
 
-bool unchanged(const std::wstring& target, const std::string& narrow, const ReadFile& read) {
+// As on POSIX: a file written just before it was read gets a tick of quiet, then its bytes count.
+bool unchanged(const std::wstring& target, const std::string& narrow, const ReadState& read) {
+    if (read.state.recent) {
+        const std::int64_t quiet = read.state.modified + Tick - now();
+        if (quiet > 0) Sleep(static_cast<DWORD>((std::min)(quiet, Tick) / 10'000 + 1));
+    }
     Handle file(CreateFileW(target.c_str(), 0,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -262,7 +272,7 @@ std::string resolvelinks(const std::string& path) {
     return narrow;
 }
 
-void replacecontent(const std::string& path, const std::string& content, const ReadFile* read) {
+void replacecontent(const std::string& path, const std::string& content, const ReadState* read) {
     const std::wstring target = resolvewide(widepath(path));
     std::string narrow;
     if (!toacp(target, narrow)) fail(GetLastError());

@@ -61,7 +61,7 @@ void append(const std::string& path, const std::string& text) {
         const std::string lineend(lineendof(content));
         std::string updated = content;
         if (!updated.empty() && !endsinlineend(updated)) updated += lineend;
-        const detail::ReadFile read{state, content};
+        const detail::ReadState read{state, content};
         detail::replacecontent(path, updated + text + lineend, &read);
     });
 }

@@ -6,7 +6,15 @@
 //   refused lockchild pause APPPATH MARKER               a save that stops after writing its
 //   temporary file lockchild churn PATH VERSION MARKER          rewrites PATH with VERSION,
 //   VERSION+1, ...
+//   lockchild saveuser APPPATH NAME REPORT     one save of NAME; what it showed goes to REPORT
+//   lockchild editor PATH MARKER               rewrites PATH in place, in two pieces, for ever
+//   lockchild timed APPPATH PREFIX COUNT GOFILE REPORT   like save; REPORT gets the number of
+//                                              refused saves and the longest save in microseconds
 // The exit code is the number of failed operations (at most 100); 101 is a wrong call.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -92,6 +100,56 @@ int churn(const std::string& path, unsigned version, const std::string& marker) 
     return 0;
 }
 
+int saveone(const std::string& folder, const std::string& name, const std::string& report) {
+    useinstallation(folder);
+    static std::string shown;
+    setmessagehandler([](const Message& message) { shown += message.text + message.filebytes; });
+    const bool saved = saveuser(name, "pw", "");
+    std::ofstream(report, std::ios::binary) << shown;
+    return saved ? 0 : 1;
+}
+
+// Another program that writes the file where it is, as many editors do: the file is cut to
+// nothing, then filled again in two pieces with a pause between them.
+int editor(const std::string& path, const std::string& marker) {
+    touch(marker);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (unsigned version = 0; std::chrono::steady_clock::now() < end; ++version) {
+        const std::string text = test::editorversion(version);
+        const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+        if (fd < 0) return 1;
+        const std::size_t half = text.size() / 2;
+        bool ok = write(fd, text.data(), half) == static_cast<ssize_t>(half);
+        std::this_thread::sleep_for(milliseconds(2));
+        ok = ok && write(fd, text.data() + half, text.size() - half) ==
+                       static_cast<ssize_t>(text.size() - half);
+        close(fd);
+        if (!ok) return 1;
+        std::this_thread::sleep_for(milliseconds(10 * (version % 7)));
+    }
+    return 0;
+}
+
+int timed(const std::string& folder, const std::string& prefix, int count, const std::string& go,
+          const std::string& report) {
+    useinstallation(folder);
+    setmessagehandler([](const Message&) {});
+    for (int waited = 0; !exists(go); ++waited) {
+        if (waited > 20000) return 100;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    int failed = 0;
+    std::chrono::microseconds longest{0};
+    for (int i = 0; i < count; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!saveuser(prefix + std::to_string(i), "pw" + std::to_string(i), "")) ++failed;
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - start));
+    }
+    std::ofstream(report, std::ios::binary) << failed << ' ' << longest.count() << '\n';
+    return failed < 100 ? failed : 100;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +163,10 @@ int main(int argc, char** argv) {
         if (command == "hold" && argc == 5) return hold(argv[2], argv[3], std::atoi(argv[4]));
         if (command == "try" && argc == 3) return trylock(argv[2]);
         if (command == "pause" && argc == 4) return pause(argv[2], argv[3]);
+        if (command == "saveuser" && argc == 5) return saveone(argv[2], argv[3], argv[4]);
+        if (command == "editor" && argc == 4) return editor(argv[2], argv[3]);
+        if (command == "timed" && argc == 7)
+            return timed(argv[2], argv[3], std::atoi(argv[4]), argv[5], argv[6]);
         if (command == "churn" && argc == 5)
             return churn(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
                          argv[4]);
