@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/acl.h"
-#include "config/installation.h"
+#include "config/fileerror.h"
 
 namespace orvane::detail {
 

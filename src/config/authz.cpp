@@ -66,13 +66,8 @@ bool firstlines(std::string_view content, std::string& lines) {
     std::size_t start = byteordermark(content).size();
     for (int shown = 0; start < content.size(); ++shown) {
         if (shown == 20) return true;
-        auto end = content.find('\n', start);
-        const auto next = end == std::string_view::npos ? content.size() : end + 1;
-        if (end == std::string_view::npos) end = content.size();
-        if (end > start && content[end - 1] == '\r') --end;
         if (shown > 0) lines.append("\r\n");
-        lines.append(content.substr(start, end - start));
-        start = next;
+        lines.append(nextline(content, start).text);
     }
     return false;
 }

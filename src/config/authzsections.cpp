@@ -179,8 +179,12 @@ std::vector<std::string> groupmembers(std::string_view value) {
     return list;
 }
 
+bool isdecorated(std::string_view name) {
+    return !name.empty() && RuleDecorations.find(name[0]) != std::string_view::npos;
+}
+
 bool isuserrule(std::string_view name) {
-    return name.empty() || std::string_view("@&$*~").find(name[0]) == std::string_view::npos;
+    return !isdecorated(name);
 }
 
 }  // namespace orvane

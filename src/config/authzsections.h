@@ -29,6 +29,13 @@ bool isrootsection(std::string_view name, std::string& item);
 // empty ones skipped.
 std::vector<std::string> groupmembers(std::string_view value);
 
+// The first characters that make a rule's name something other than a user's name: a group,
+// an alias, a token, everybody, an inversion. Nor may a group's or an alias's name begin so.
+inline constexpr std::string_view RuleDecorations = "@&$*~";
+
+// Whether `name` begins with one of the decorations.
+bool isdecorated(std::string_view name);
+
 // A rule for a user by name, as opposed to a group, an alias, a token or an inversion.
 bool isuserrule(std::string_view name);
 

@@ -99,9 +99,7 @@ private:
     }
 
     std::optional<Fault> option(const Entry& entry) {
-        const char first = entry.name.empty() ? '\0' : entry.name[0];
-        const bool decorated = first == '\0' || first == '@' || first == '$' || first == '&' ||
-                               first == '*' || first == '~';
+        const bool decorated = entry.name.empty() || isdecorated(entry.name);
         if (kind_ == SectionName::Kind::Groups) {
             if (decorated) return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
             Group group{faultat(entry, ""), groupmembers(entry.value)};

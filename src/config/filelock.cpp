@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "config/fileerror.h"
 #include "config/filesystem.h"
-#include "config/installation.h"
 #include "config/lockfile.h"
 
 namespace orvane {

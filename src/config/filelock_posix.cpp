@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "config/fileerror.h"
 #include "config/filesystem.h"
-#include "config/installation.h"
 #include "config/lockfile.h"
 
 // flock, not fcntl, for the lock itself: an fcntl lock belongs to the whole process and goes as

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "config/fileerror.h"
 #include "config/filesystem.h"
-#include "config/installation.h"
 #include "config/lockfile.h"
 #include "config/win32text.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <thread>
 
-#include "config/installation.h"
+#include "config/fileerror.h"
 
 // The platform's half of the file operations; one source file per platform.
 namespace orvane::detail {
@@ -29,11 +29,19 @@ struct FileState {
 // would not fit in memory.
 inline constexpr std::uint64_t MaxFileSize = std::uint64_t{1} << 30;
 
-// The whole content of the file at `path`, and in `state` what the file was just before it was
-// read. A path that is no regular file (folder, FIFO, device) is refused at once without
-// waiting on it, and so is a file larger than MaxFileSize, each with a FileError that names the
-// file. A missing file reads as empty when `missingisempty`.
-std::string readcontent(const std::string& path, bool missingisempty, FileState* state = nullptr);
+// The whole content of the file at `path` into `content` (its memory reused), and in `state`
+// what the file was just before it was read. A path that is no regular file (folder, FIFO,
+// device) is refused at once without waiting on it, and so is a file larger than MaxFileSize,
+// each with a FileError that names the file. A missing file reads as empty when
+// `missingisempty`.
+void readcontent(const std::string& path, std::string& content, bool missingisempty,
+                 FileState* state = nullptr);
+inline std::string readcontent(const std::string& path, bool missingisempty,
+                               FileState* state = nullptr) {
+    std::string content;
+    readcontent(path, content, missingisempty, state);
+    return content;
+}
 
 // One of the program's own UTF-8 texts in the encoding of every FileError text (the system's:
 // the ANSI code page on Windows).

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "config/acl.h"
+#include "config/fileerror.h"
 #include "config/filesystem.h"
-#include "config/installation.h"
+#include "config/paths.h"
 
 namespace orvane {
 
@@ -223,13 +224,15 @@ std::string owntext(const std::string& utf8) {
 
 // Opened without waiting, so that a FIFO with no writer or a device cannot hold the program;
 // only a regular file is then read.
-std::string readcontent(const std::string& path, bool missingisempty, FileState* state) {
+void readcontent(const std::string& path, std::string& content, bool missingisempty,
+                 FileState* state) {
+    content.clear();
     const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) {
         const int error = errno;
         if (missingisempty && error == ENOENT) {
             if (state) *state = FileState{};
-            return {};
+            return;
         }
         // A socket cannot be opened at all: say what it is rather than "no such device".
         refuseoddfile(path);
@@ -241,11 +244,9 @@ std::string readcontent(const std::string& path, bool missingisempty, FileState*
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > MaxFileSize) refuselarge(path, size);
     if (state) *state = stateof(info);
-    std::string content;
     content.reserve(static_cast<std::size_t>(size));
     // A file that grows while it is read is still held to the limit.
     if (!readall(file.get(), content, MaxFileSize)) refuselarge(path, MaxFileSize + 1);
-    return content;
 }
 
 void replacecontent(const std::string& path, const std::string& content, const ReadState* read) {

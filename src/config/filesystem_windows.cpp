@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "config/fileerror.h"
 #include "config/filesystem.h"
-#include "config/installation.h"
+#include "config/paths.h"
 #include "config/win32text.h"
 
 namespace orvane {
@@ -239,7 +240,9 @@ void refuseoddfile(const std::string& target) {
     if (file.valid()) refusenondisk(target, file.get());
 }
 
-std::string readcontent(const std::string& path, bool missingisempty, FileState* state) {
+void readcontent(const std::string& path, std::string& content, bool missingisempty,
+                 FileState* state) {
+    content.clear();
     const std::wstring wide = widepath(path);
     refusefolder(path, wide);
     // Others may read, write and replace the file meanwhile, as with the C library's fopen.
@@ -250,7 +253,7 @@ std::string readcontent(const std::string& path, bool missingisempty, FileState*
         const DWORD error = GetLastError();
         if (missingisempty && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
             if (state) *state = FileState{};
-            return {};
+            return;
         }
         fail(error);
     }
@@ -260,10 +263,8 @@ std::string readcontent(const std::string& path, bool missingisempty, FileState*
     const FileState now = stateof(info);
     if (now.size > MaxFileSize) refuselarge(path, now.size);
     if (state) *state = now;
-    std::string content;
     content.reserve(static_cast<std::size_t>(now.size));
     if (!readall(file.get(), content, MaxFileSize)) refuselarge(path, MaxFileSize + 1);
-    return content;
 }
 
 std::string resolvelinks(const std::string& path) {

@@ -23,16 +23,6 @@ bool isasciiletters(std::string_view name) {
     return true;
 }
 
-bool issvnspace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::string_view skipcr(std::string_view text) {
-    std::size_t first = 0;
-    while (first < text.size() && text[first] == '\r') ++first;
-    return text.substr(first);
-}
-
 std::string_view byteordermark(std::string_view content) {
     constexpr std::string_view mark = "\xEF\xBB\xBF";
     return content.substr(0, 3) == mark ? mark : std::string_view();
@@ -41,19 +31,7 @@ std::string_view byteordermark(std::string_view content) {
 std::vector<Line> splitlines(std::string_view content) {
     std::vector<Line> lines;
     std::size_t start = byteordermark(content).size();
-    while (start < content.size()) {
-        const auto feed = content.find('\n', start);
-        if (feed == std::string_view::npos) {
-            const auto rest = content.substr(start);
-            lines.push_back({rest, rest});
-            break;
-        }
-        auto end = feed;
-        if (end > start && content[end - 1] == '\r') --end;
-        lines.push_back(
-            {content.substr(start, end - start), content.substr(start, feed + 1 - start)});
-        start = feed + 1;
-    }
+    while (start < content.size()) lines.push_back(nextline(content, start));
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,18 @@ std::string trimmed(std::string_view text);
 bool isasciiletter(char c);
 bool isasciiletters(std::string_view name);  // one or more A-Z, a-z
 
-// The whitespace of svnserve's parser: space, tab, LF, VT, FF, CR.
-bool issvnspace(char c);
+// The whitespace of svnserve's parser: space, tab, LF, VT, FF, CR. Inline, as the readers
+// test it for every character they skip.
+inline bool issvnspace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 // Without the CRs at its start, which svnserve skips where it starts reading a line; later
 // CRs it keeps, and counts as whitespace.
-std::string_view skipcr(std::string_view text);
+inline std::string_view skipcr(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && text[first] == '\r') ++first;
+    return text.substr(first);
+}
 
 // One line of a configuration file. Lines end at LF, alone or after CR, as svnserve reads them.
 struct Line {
@@ -26,6 +34,25 @@ struct Line {
 
 // A UTF-8 byte-order mark at the start of `content`, or nothing. It belongs to no line.
 std::string_view byteordermark(std::string_view content);
+// The line of `content` that begins at `start`, which moves on to where the next one begins
+// (the size of `content` after the last line). `start` must be below that size. The one place
+// where lines are cut: inline, since every reading of a file calls it once per line.
+inline Line nextline(std::string_view content, std::size_t& start) {
+    const char* const bytes = content.data();
+    const std::size_t begin = start;
+    const auto* feed =
+        static_cast<const char*>(std::memchr(bytes + begin, '\n', content.size() - begin));
+    if (!feed) {
+        start = content.size();
+        const std::string_view rest(bytes + begin, content.size() - begin);
+        return {rest, rest};
+    }
+    start = static_cast<std::size_t>(feed - bytes) + 1;
+    std::size_t textend = start - 1;
+    if (textend > begin && bytes[textend - 1] == '\r') --textend;
+    return {std::string_view(bytes + begin, textend - begin),
+            std::string_view(bytes + begin, start - begin)};
+}
 // The lines after the byte-order mark. A last line without line end counts; a content that
 // ends with a line end has no empty line after it.
 std::vector<Line> splitlines(std::string_view content);

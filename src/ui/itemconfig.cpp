@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "config/authz.h"
+#include "config/authzsections.h"
 #include "config/installation.h"
 #include "config/listings.h"
 #include "ui/messagebox.h"
@@ -173,7 +174,7 @@ void ItemConfig::save() {
             return;
         }
     }
-    std::string section = "[" + ItemName + ":/]\r\n";
+    std::string section = "[" + rootsectionof(ItemName) + "]\r\n";
     for (std::size_t k = 0; k < names_.size(); ++k) {
         if (!ReadChecks[k]->isChecked() || users.count(names_[k]) == 0) continue;
         section += names_[k] + (WriteChecks[k]->isChecked() ? " = rw\r\n" : " = r\r\n");

@@ -142,7 +142,8 @@ TEST(CreateItem, AccessFileThatCannotBeWrittenUndoesTheCreation) {
     EXPECT_FALSE(createitem("demo", events.readnode()));
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].text, "创建库失败！\r\n");
-    EXPECT_EQ(recorder.messages[0].filebytes, std::strerror(EISDIR));
+    EXPECT_EQ(recorder.messages[0].filebytes,
+              AuthzPath + "：这不是普通文件，而是文件夹，程序不读取也不替换它");
     EXPECT_FALSE(test::exists(installation.repository("demo")));
     EXPECT_TRUE(fs::is_directory(AuthzPath));
 }

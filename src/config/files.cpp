@@ -1,16 +1,13 @@
-#include "config/installation.h"
+#include "config/files.h"
 
 #include "config/filelock.h"
 #include "config/filesystem.h"
+#include "config/paths.h"
 #include "config/text.h"
 
 namespace orvane {
 
-std::string AppPath, AuthzPath, PasswdPath, CurrentItem, EditUserName;
-
 namespace {
-
-using detail::readcontent;
 
 bool endsinlineend(const std::string& content) {
     return !content.empty() && content.back() == '\n';
@@ -18,31 +15,27 @@ bool endsinlineend(const std::string& content) {
 
 }  // namespace
 
-void setpaths() {
-    AuthzPath = apppath("/conf/authz");
-    PasswdPath = apppath("/conf/passwd");
-}
-
-std::string apppath(const std::string& relative) {
-    std::string path = AppPath + relative;
-    for (auto i = AppPath.size(); i < path.size(); ++i)
-        if (path[i] == '/') path[i] = PathSeparator;
-    return path;
+void readinto(const std::string& path, std::string& content, bool missingisempty) {
+    detail::readcontent(path, content, missingisempty);
 }
 
 std::vector<std::string> readlines(const std::string& path) {
-    const std::string content = readcontent(path, false);
+    const std::string content = readfile(path);
     std::vector<std::string> lines;
     for (const auto& line : splitlines(content)) lines.emplace_back(line.text);
     return lines;
 }
 
 std::string readfile(const std::string& path) {
-    return readcontent(path, false);
+    std::string content;
+    readinto(path, content);
+    return content;
 }
 
 std::string readfileifany(const std::string& path) {
-    return readcontent(path, true);
+    std::string content;
+    readinto(path, content, true);
+    return content;
 }
 
 // Every write holds the file's lock, so that no other copy of the program writes the same file
@@ -57,7 +50,7 @@ void append(const std::string& path, const std::string& text) {
     detail::redowhilechanged(path, [&] {
         // A missing file is created; any other read failure must not lose the old content.
         detail::FileState state;
-        const std::string content = readcontent(path, true, &state);
+        const std::string content = detail::readcontent(path, true, &state);
         const std::string lineend(lineendof(content));
         std::string updated = content;
         if (!updated.empty() && !endsinlineend(updated)) updated += lineend;
@@ -67,7 +60,7 @@ void append(const std::string& path, const std::string& text) {
 }
 
 void copytemplate(const std::string& name) {
-    const std::string content = readcontent(apppath("/conf/svnserve.conf"), false);
+    const std::string content = readfile(apppath("/conf/svnserve.conf"));
     std::string copy(byteordermark(content));
     copy.reserve(content.size() + 2);
     for (const auto& line : splitlines(content)) copy.append(line.text).append("\r\n");

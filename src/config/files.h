@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/fileerror.h"
+
+// How the configuration files are read and replaced.
+namespace orvane {
+
+// Lines end at LF, alone or after CR; a byte-order mark at the start is no line's. Throws
+// FileError.
+std::vector<std::string> readlines(const std::string& path);
+// The whole file as bytes. Throws FileError.
+std::string readfile(const std::string& path);
+// The same, but a missing file reads as empty.
+std::string readfileifany(const std::string& path);
+// The whole file into `content`, whose memory is reused; a missing file reads as empty when
+// `missingisempty`. Throws FileError.
+void readinto(const std::string& path, std::string& content, bool missingisempty = false);
+// The file becomes text + CR LF, crash-safe. Throws FileError.
+void rewrite(const std::string& path, const std::string& text);
+// text and a line end go to the end of the file, on a line of its own, in the file's style
+// (CR LF for a new file). Throws FileError.
+void append(const std::string& path, const std::string& text);
+
+// Replaces the settings file of repository `name` by a copy of the template, each line
+// ended by CR LF. Throws FileError when the template cannot be read or the target written.
+void copytemplate(const std::string& name);
+
+}  // namespace orvane
