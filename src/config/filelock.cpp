@@ -74,29 +74,35 @@ void setlockwaitnotifier(std::function<void(bool waiting)> notifier) {
     waitnotifier() = std::move(notifier);
 }
 
-// Everybody takes the turn first and the lock next, and gives the turn back once the lock is
-// theirs: a copy that lets go of the lock and wants it again at once must wait for its turn
-// behind the one already waiting, so no copy waits for ever while others save back to back.
+// A queue of places before the lock: everybody takes the last place first, moves up one place
+// at a time and takes the lock from the first, letting go of each place once the next is
+// theirs. Each place holds one copy, so the copies that wait take the lock in the order they
+// joined the queue, and one that has just let go of the lock and wants it again at once joins
+// at the end: no copy waits for ever while others save back to back.
 FileLock::FileLock(const std::string& path) {
     const detail::LockFile file = detail::openlockfile(path);
     key_ = file.identity;
     const auto deadline = std::chrono::steady_clock::now() + Patience;
     Waiting waiting;
-    bool turn = false;
+    int place = detail::QueuePlaces + 1;  // not yet in the queue
     try {
         for (;;) {
             if (join(key_)) {
-                if (turn) detail::releasegate(file.handle);
+                if (place <= detail::QueuePlaces) detail::releasegate(file.handle, place);
                 detail::closelockfile(file.handle);
                 return;
             }
-            if (!turn) turn = detail::trygate(file.handle);
-            if (turn && detail::trylock(file.handle)) break;
+            // As far up the queue as it goes now, then the lock.
+            while (place > 1 && detail::trygate(file.handle, place - 1)) {
+                if (place <= detail::QueuePlaces) detail::releasegate(file.handle, place);
+                --place;
+            }
+            if (place == 1 && detail::trylock(file.handle)) break;
             if (std::chrono::steady_clock::now() >= deadline) timeout(path);
             waiting.begin();
             std::this_thread::sleep_for(Poll);
         }
-        detail::releasegate(file.handle);
+        detail::releasegate(file.handle, 1);
     } catch (...) {
         detail::closelockfile(file.handle);
         throw;

@@ -12,7 +12,8 @@
 
 // flock, not fcntl, for the lock itself: an fcntl lock belongs to the whole process and goes as
 // soon as any descriptor of the file is closed, while a flock lock belongs to its open file
-// alone. The turn is a lock on one byte of an open file (Linux), which also belongs to it alone.
+// alone. A place in the queue is a lock on one byte of an open file (Linux), which also belongs
+// to it alone.
 namespace orvane::detail {
 
 namespace {
@@ -62,12 +63,12 @@ int openorcreate(const std::string& lockpath) {
     fail(ENOENT);
 }
 
-bool setturn(int fd, short type) {
+bool setturn(int fd, short type, int place) {
 #ifdef F_OFD_SETLK
     struct flock range {};
     range.l_type = type;
     range.l_whence = SEEK_SET;
-    range.l_start = 1;
+    range.l_start = place;
     range.l_len = 1;
     for (;;) {
         if (fcntl(fd, F_OFD_SETLK, &range) == 0) return true;
@@ -78,7 +79,7 @@ bool setturn(int fd, short type) {
     }
 #else
     // Without locks of an open file's own, there is no turn: the lock alone decides.
-    (void)fd, (void)type;
+    (void)fd, (void)type, (void)place;
     return true;
 #endif
 }
@@ -120,12 +121,12 @@ void closelockfile(std::intptr_t handle) {
     close(static_cast<int>(handle));
 }
 
-bool trygate(std::intptr_t handle) {
-    return setturn(static_cast<int>(handle), F_WRLCK);
+bool trygate(std::intptr_t handle, int place) {
+    return setturn(static_cast<int>(handle), F_WRLCK, place);
 }
 
-void releasegate(std::intptr_t handle) {
-    setturn(static_cast<int>(handle), F_UNLCK);
+void releasegate(std::intptr_t handle, int place) {
+    setturn(static_cast<int>(handle), F_UNLCK, place);
 }
 
 }  // namespace orvane::detail

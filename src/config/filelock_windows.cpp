@@ -54,10 +54,10 @@ void closelockfile(std::intptr_t handle) {
     CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-// The turn is the second byte of the lock file, the lock its first.
-bool trygate(std::intptr_t handle) {
+// The lock is the first byte of the lock file, the places in the queue the bytes after it.
+bool trygate(std::intptr_t handle, int place) {
     OVERLAPPED second{};
-    second.Offset = 1;
+    second.Offset = static_cast<DWORD>(place);
     if (LockFileEx(reinterpret_cast<HANDLE>(handle),
                    LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &second))
         return true;
@@ -66,9 +66,9 @@ bool trygate(std::intptr_t handle) {
     fail(error);
 }
 
-void releasegate(std::intptr_t handle) {
+void releasegate(std::intptr_t handle, int place) {
     OVERLAPPED second{};
-    second.Offset = 1;
+    second.Offset = static_cast<DWORD>(place);
     UnlockFileEx(reinterpret_cast<HANDLE>(handle), 0, 1, 0, &second);
 }
 

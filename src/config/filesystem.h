@@ -25,6 +25,11 @@ struct FileState {
     }
 };
 
+// What this process put in place last, by file: a file still in that state was renamed into
+// place whole by this process, so that however recently, nobody is writing it.
+void rememberwritten(const FileState& state);
+bool writtenbyus(const FileState& state);
+
 // The largest file the program reads; anything bigger is no configuration file of ours and
 // would not fit in memory.
 inline constexpr std::uint64_t MaxFileSize = std::uint64_t{1} << 30;

@@ -243,7 +243,10 @@ void readcontent(const std::string& path, std::string& content, bool missingisem
     if (!S_ISREG(info.st_mode)) refuseodd(path, info.st_mode);
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > MaxFileSize) refuselarge(path, size);
-    if (state) *state = stateof(info);
+    if (state) {
+        *state = stateof(info);
+        if (state->recent && writtenbyus(*state)) state->recent = false;
+    }
     content.reserve(static_cast<std::size_t>(size));
     // A file that grows while it is read is still held to the limit.
     if (!readall(file.get(), content, MaxFileSize)) refuselarge(path, MaxFileSize + 1);
@@ -293,6 +296,8 @@ void replacecontent(const std::string& path, const std::string& content, const R
         unlink(temporary.c_str());
         fail(error);
     }
+    struct stat after;
+    if (stat(target.c_str(), &after) == 0) rememberwritten(stateof(after));
     // Make the rename itself durable; a folder that cannot be synced changes nothing.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {

@@ -260,8 +260,9 @@ void readcontent(const std::string& path, std::string& content, bool missingisem
     refusenondisk(path, file.get());
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file.get(), &info)) fail(GetLastError());
-    const FileState now = stateof(info);
+    FileState now = stateof(info);
     if (now.size > MaxFileSize) refuselarge(path, now.size);
+    if (now.recent && writtenbyus(now)) now.recent = false;
     if (state) *state = now;
     content.reserve(static_cast<std::size_t>(now.size));
     if (!readall(file.get(), content, MaxFileSize)) refuselarge(path, MaxFileSize + 1);
@@ -324,6 +325,12 @@ void replacecontent(const std::string& path, const std::string& content, const R
         DeleteFileW(temporary.c_str());
         fail(error);
     }
+    Handle after(CreateFileW(target.c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (after.valid() && GetFileInformationByHandle(after.get(), &info))
+        rememberwritten(stateof(info));
 }
 
 }  // namespace detail

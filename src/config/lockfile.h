@@ -26,10 +26,12 @@ LockFile openlockfile(const std::string& path);  // throws FileError
 bool trylock(std::intptr_t handle);
 void closelockfile(std::intptr_t handle);
 
-// The turn to take the lock next, a second exclusive lock of the same lock file: a copy that
-// waits holds it, so that one that has just let go of the lock cannot take it again first.
-// Without waiting: false while another process holds it. Throws FileError.
-bool trygate(std::intptr_t handle);
-void releasegate(std::intptr_t handle);
+// Places in the queue for the lock, each another exclusive lock of the same lock file: a copy
+// that waits holds one, so that one that has just let go of the lock cannot take it again
+// first. Place 1 is next. Without waiting: false while another process holds that place.
+// Throws FileError.
+inline constexpr int QueuePlaces = 8;
+bool trygate(std::intptr_t handle, int place);
+void releasegate(std::intptr_t handle, int place);
 
 }  // namespace orvane::detail

@@ -8,8 +8,9 @@
 //   VERSION+1, ...
 //   lockchild saveuser APPPATH NAME REPORT     one save of NAME; what it showed goes to REPORT
 //   lockchild editor PATH MARKER               rewrites PATH in place, in two pieces, for ever
-//   lockchild timed APPPATH PREFIX COUNT GOFILE REPORT   like save; REPORT gets the number of
-//                                              refused saves and the longest save in microseconds
+//   lockchild timed APPPATH PREFIX COUNT GOFILE REPORT   COUNT saves of repository sections
+//                                              PREFIX0..., once GOFILE exists; REPORT gets the
+//                                              number refused and the longest in microseconds
 // The exit code is the number of failed operations (at most 100); 101 is a wrong call.
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "config/authz.h"
 #include "config/filelock.h"
 #include "config/filesystem.h"
 #include "config/installation.h"
@@ -142,7 +144,8 @@ int timed(const std::string& folder, const std::string& prefix, int count, const
     std::chrono::microseconds longest{0};
     for (int i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        if (!saveuser(prefix + std::to_string(i), "pw" + std::to_string(i), "")) ++failed;
+        const std::string item = prefix + std::to_string(i);
+        if (!saveitemsection(item, "[" + item + ":/]\r\nalice = rw")) ++failed;
         longest = std::max(longest, std::chrono::duration_cast<std::chrono::microseconds>(
                                         std::chrono::steady_clock::now() - start));
     }
