@@ -1,7 +1,7 @@
 // Four copies of the program save back to back on one access file of about 1.3 MB: how many
 // saves are refused for want of the lock, the longest single save (its wait included), and the
 // saves per second of all copies together. The copies are the tests' helper lockchild.
-//   cmake --build build --target orvane_lock_bench && build/bench/orvane_lock_bench [SAVES]
+//   cmake --build build --target orvane_lock_bench && build/bench/orvane_lock_bench [SAVES [COPIES]]
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +22,8 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    constexpr int Copies = 4;
     const int saves = argc > 1 ? std::atoi(argv[1]) : 100;
+    const int Copies = argc > 2 ? std::atoi(argv[2]) : 4;
     const fs::path folder =
         fs::temp_directory_path() / ("orvane-lockbench-" + std::to_string(getpid()));
     fs::create_directories(folder / "conf");

@@ -33,9 +33,11 @@ namespace {
     throw FileError(std::strerror(error));
 }
 
-// Longer than any clock tick of a file system's times (Linux takes them from a coarse clock),
-// and than the pause of a program that writes a file in place in a few pieces.
+// Longer than any clock tick of a file system's times (Linux takes them from a coarse clock):
+// a file changed within it may change again without a change of its times.
 constexpr std::int64_t Tick = 20'000'000;
+// Longer than the pause of a program that writes a file in place in a few pieces.
+constexpr std::int64_t Quiet = 5'000'000;
 
 std::string folderof(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -177,12 +179,14 @@ void removeleftovers(const std::string& folder, const std::string& target) {
 }
 
 // Whether the file at `target` is still the one that was read. A file written just before it
-// was read may still be being written: its writer gets a clock tick of quiet, and then its
-// times and its bytes must be the same as well.
+// was read may still be being written: its writer gets a moment of quiet, and then its times
+// and its bytes must be the same as well.
 bool unchanged(const std::string& target, const ReadState& read) {
     if (read.state.recent) {
-        const std::int64_t quiet = std::max(read.state.modified, read.state.changed) + Tick - now();
-        if (quiet > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(quiet, Tick)));
+        const std::int64_t quiet =
+            std::max(read.state.modified, read.state.changed) + Quiet - now();
+        if (quiet > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(quiet, Quiet)));
     }
     struct stat current;
     if (stat(target.c_str(), &current) != 0) {

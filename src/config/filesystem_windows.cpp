@@ -131,9 +131,10 @@ void step(const char* name) {
     if (replacehook) replacehook(name);
 }
 
-// Longer than the lazy updates of a file's times on any Windows file system, and than the pause
-// of a program that writes a file in place in a few pieces, in 100 ns units.
+// Longer than the lazy updates of a file's times on any Windows file system, in 100 ns units.
 constexpr std::int64_t Tick = 200'000;
+// Longer than the pause of a program that writes a file in place in a few pieces.
+constexpr std::int64_t Quiet = 50'000;
 
 std::int64_t ticks(const FILETIME& time) {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
@@ -195,8 +196,8 @@ bool readall(HANDLE file, std::string& content, std::uint64_t limit) {
 // As on POSIX: a file written just before it was read gets a tick of quiet, then its bytes count.
 bool unchanged(const std::wstring& target, const std::string& narrow, const ReadState& read) {
     if (read.state.recent) {
-        const std::int64_t quiet = read.state.modified + Tick - now();
-        if (quiet > 0) Sleep(static_cast<DWORD>((std::min)(quiet, Tick) / 10'000 + 1));
+        const std::int64_t quiet = read.state.modified + Quiet - now();
+        if (quiet > 0) Sleep(static_cast<DWORD>((std::min)(quiet, Quiet) / 10'000 + 1));
     }
     Handle file(CreateFileW(target.c_str(), 0,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
