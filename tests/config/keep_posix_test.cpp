@@ -166,10 +166,17 @@ struct AsAccount {
 };
 AsAccount saveas(const test::TempInstallation& installation, unsigned uid, unsigned gid,
                  const std::string& groups, const std::string& name) {
+    // A copy of the helper inside the installation, which other accounts can reach wherever
+    // the build folder is.
+    const std::string helper = installation.path("lockchild");
+    if (!test::exists(helper)) {
+        fs::copy_file(Child, helper);
+        fs::permissions(helper, fs::perms(0755));
+    }
     const std::string report = installation.path("conf/report-" + name);
     test::ChildProcess child({"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
                               "--regid=" + std::to_string(gid),
-                              groups.empty() ? "--clear-groups" : "--groups=" + groups, Child,
+                              groups.empty() ? "--clear-groups" : "--groups=" + groups, helper,
                               "saveuser", installation.root(), name, report});
     const auto code = child.wait(30s);
     return {code.value_or(-1), test::exists(report) ? test::readbytes(report) : ""};
