@@ -75,18 +75,24 @@ std::wstring resolvewide(const std::wstring& path) {
     }
 }
 
-// A sibling that did not exist before, so that nobody else's file is ever overwritten.
-Handle createsibling(const std::wstring& target, std::wstring& temporary) {
+// A name of our temporary siblings, which the next replacement removes when it is left over.
+std::wstring siblingname(const std::wstring& target) {
     static const wchar_t letters[] =
         L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static unsigned long long state =
         GetTickCount64() ^ (GetCurrentProcessId() * 0x9E3779B97F4A7C15ull);
+    std::wstring name = target + std::wstring(TemporaryMark.begin(), TemporaryMark.end());
+    for (std::size_t i = 0; i < TemporaryTail; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        name += letters[(state >> 33) % 62];
+    }
+    return name;
+}
+
+// A sibling that did not exist before, so that nobody else's file is ever overwritten.
+Handle createsibling(const std::wstring& target, std::wstring& temporary) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        temporary = target + std::wstring(TemporaryMark.begin(), TemporaryMark.end());
-        for (std::size_t i = 0; i < TemporaryTail; ++i) {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            temporary += letters[(state >> 33) % 62];
-        }
+        temporary = siblingname(target);
         Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.valid()) return Handle(file.release());
@@ -311,21 +317,26 @@ void replacecontent(const std::string& path, const std::string& content, const R
         throw;
     }
     // ReplaceFileW gives the new file the old one's security descriptor, owner and attributes,
-    // which a move would lose; only a file that did not exist is moved into place.
-    bool replaced =
-        existed ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+    // which a move would lose; only a file that did not exist is moved into place. The old file
+    // goes to a backup sibling of our naming (else Wine leaves a file of its own naming behind
+    // when the replacement fails).
+    std::wstring backup = siblingname(target);
+    while (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES)
+        backup = siblingname(target);
+    const bool replaced =
+        existed ? ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(),
                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
                 : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-    // This failure can leave the old file removed and the new one under its temporary name:
-    // the new one then still goes into place, never neither.
-    if (!replaced && GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-        GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
-        replaced = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
     if (!replaced) {
         const DWORD error = GetLastError();
+        // A failure after the old file went to the backup: it comes back, never neither.
+        if (existed && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
+            MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
         DeleteFileW(temporary.c_str());
+        DeleteFileW(backup.c_str());
         fail(error);
     }
+    if (existed) DeleteFileW(backup.c_str());
     Handle after(CreateFileW(target.c_str(), 0,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

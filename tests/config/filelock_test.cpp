@@ -125,6 +125,40 @@ TEST(FileLock, SaveGoesThroughOnceTheOtherCopysHoldEnds) {
     }
 }
 
+// The windows show a wait cursor while a save waits for another copy: the notifier hears of the
+// wait's start and of its end, whether the lock came or the wait gave up, and of nothing when
+// the lock was free.
+TEST(FileLock, TheWaitNotifierHearsOfEachWaitsStartAndEnd) {
+    const struct {
+        const char* what;
+        const char* holdfor;  // milliseconds, or nothing for no holder
+        bool saved;
+        std::vector<bool> heard;
+    } cases[] = {
+        {"lock free", nullptr, true, {}},
+        {"held for half a second", "500", true, {true, false}},
+        {"held for longer than the wait", "60000", false, {true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempInstallation installation;
+        installation.write("conf/passwd", "[users]\r\n");
+        std::unique_ptr<test::ChildProcess> holder;
+        if (c.holdfor) {
+            const std::string marker = installation.path("held");
+            holder = std::make_unique<test::ChildProcess>(
+                std::vector<std::string>{Child, "hold", PasswdPath, marker, c.holdfor});
+            ASSERT_TRUE(test::waitforfile(marker, Startup));
+        }
+        std::vector<bool> heard;
+        setlockwaitnotifier([&heard](bool waiting) { heard.push_back(waiting); });
+        test::MessageRecorder recorder;
+        EXPECT_EQ(saveuser("carol", "pw", ""), c.saved);
+        setlockwaitnotifier(nullptr);
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
 TEST(FileLock, TwoCopiesSavingAtOnceLoseNoSave) {
     constexpr int saves = 300;
     test::TempInstallation installation;
