@@ -88,7 +88,8 @@ bool setturn(int fd, short type, int place) {
 
 LockFile openlockfile(const std::string& path) {
     const std::string target = resolvelinks(path);
-    refuseoddfile(target);
+    refuseoddfile(target, false);
+    refuseforeignowner(target);
     LockFile file{-1, {}, target + ".lock"};
     const int fd = openorcreate(file.path);
     struct stat info;

@@ -19,7 +19,7 @@ namespace {
 
 LockFile openlockfile(const std::string& path) {
     const std::string target = resolvelinks(path);
-    refuseoddfile(target);
+    refuseoddfile(target, false);
     LockFile file{0, {}, target + ".lock"};
     std::wstring wide;
     if (!fromacp(file.path, wide)) fail(GetLastError());

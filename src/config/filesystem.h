@@ -96,9 +96,15 @@ void replacecontent(const std::string& path, const std::string& content,
 // and beside which FileLock keeps its lock file. Throws FileError.
 std::string resolvelinks(const std::string& path);
 
-// Throws a FileError naming `target` when it exists and is no regular file: no lock file is
-// made beside a device, and nothing is renamed over a FIFO or a folder.
-void refuseoddfile(const std::string& target);
+// Throws a FileError naming `target` when it exists and is no regular file (nor a folder, unless
+// `folderisodd`): no lock file is made beside a device, and nothing is renamed over a FIFO or a
+// folder.
+void refuseoddfile(const std::string& target, bool folderisodd = true);
+
+// Throws the FileError of a replacement that could not keep the owner of the regular file
+// `target`, when this process can give no file to that owner: before a lock file is made that
+// the owner could not open.
+void refuseforeignowner(const std::string& target);
 
 // Test seam: when set, called at each step of replacecontent ("created", "written",
 // "synced", "checked" just before the rename); throwing from it simulates a failure at that

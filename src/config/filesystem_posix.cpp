@@ -105,6 +105,14 @@ std::string groupname(gid_t gid) {
     return std::to_string(gid);
 }
 
+[[noreturn]] void refuseowner(const std::string& target, const struct stat& old, bool owner) {
+    const std::string who = username(geteuid()) + "，组 " + groupname(getegid());
+    const std::string whose = username(old.st_uid) + "，组 " + groupname(old.st_gid);
+    throw FileError(target + "：文件属于 " + whose + "，程序以 " + who +
+                    " 的身份运行，替换后无法保持文件的" + (owner ? "所有者" : "组") +
+                    "，因此没有写入");
+}
+
 // The new file must belong to whom the old one did: a password file that changed hands may no
 // longer be readable by svnserve's account. Root can always hand it back; an owner can keep
 // its group when it is a member. Anyone else is refused before a byte is written.
@@ -115,11 +123,7 @@ void keepowner(int fd, const std::string& target, const struct stat& old) {
     const uid_t owner = mine.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid;
     if (fchown(fd, owner, old.st_gid) == 0) return;
     if (errno != EPERM) fail(errno);
-    const std::string who = username(geteuid()) + "，组 " + groupname(getegid());
-    const std::string whose = username(old.st_uid) + "，组 " + groupname(old.st_gid);
-    const std::string what = mine.st_uid != old.st_uid ? "所有者" : "组";
-    throw FileError(target + "：文件属于 " + whose + "，程序以 " + who +
-                    " 的身份运行，替换后无法保持文件的" + what + "，因此没有写入");
+    refuseowner(target, old, mine.st_uid != old.st_uid);
 }
 
 void writeall(int fd, const std::string& content) {
@@ -217,9 +221,16 @@ std::string resolvelinks(const std::string& path) {
     fail(ELOOP);
 }
 
-void refuseoddfile(const std::string& target) {
+void refuseoddfile(const std::string& target, bool folderisodd) {
     struct stat info;
-    if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) refuseodd(target, info.st_mode);
+    if (stat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return;
+    if (folderisodd || !S_ISDIR(info.st_mode)) refuseodd(target, info.st_mode);
+}
+
+void refuseforeignowner(const std::string& target) {
+    struct stat info;
+    if (stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (geteuid() != 0 && geteuid() != info.st_uid) refuseowner(target, info, true);
 }
 
 std::string owntext(const std::string& utf8) {

@@ -239,13 +239,18 @@ std::string owntext(const std::string& utf8) {
     return text;
 }
 
-void refuseoddfile(const std::string& target) {
+void refuseoddfile(const std::string& target, bool folderisodd) {
     const std::wstring wide = widepath(target);
-    refusefolder(target, wide);
+    if (folderisodd) refusefolder(target, wide);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
     Handle file(CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.valid()) refusenondisk(target, file.get());
 }
+
+// ReplaceFileW hands the new file the old one's owner and security descriptor itself.
+void refuseforeignowner(const std::string&) {}
 
 void readcontent(const std::string& path, std::string& content, bool missingisempty,
                  FileState* state) {

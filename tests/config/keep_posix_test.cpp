@@ -119,7 +119,10 @@ TEST(KeepPosix, OddFilesAreRefusedAtOnce) {
             if (!recorder.messages.empty()) {
                 EXPECT_EQ(recorder.messages[0].filebytes, target + reason);
             }
-            EXPECT_FALSE(test::exists(target + ".lock"));
+            // Nothing beside a device or a FIFO; a folder may have a lock file of its own.
+            if (std::string(odd.kind) != "文件夹") {
+                EXPECT_FALSE(test::exists(target + ".lock"));
+            }
             EXPECT_EQ(statof(path).st_mode & S_IFMT,
                       statof(installation.path(file)).st_mode & S_IFMT);
             EXPECT_FALSE(fs::is_regular_file(path));
@@ -273,6 +276,13 @@ TEST(KeepPosix, ASaveThatCannotKeepOwnerOrGroupWritesNothingAndSaysWhy) {
         EXPECT_EQ(statof(PasswdPath).st_gid, Svn);
         for (const auto& entry : fs::directory_iterator(installation.path("conf")))
             EXPECT_FALSE(detail::istemporaryof<char>(entry.path().filename().string(), "passwd"));
+        // Nor did it leave a lock file that the owner could not open: the owner saves next.
+        if (test::exists(PasswdPath + ".lock")) {
+            EXPECT_EQ(statof(PasswdPath + ".lock").st_uid, Alice);
+        }
+        const auto owner = saveas(installation, Alice, Svn, "", "dave");
+        EXPECT_EQ(owner.exitcode, 0) << owner.shown;
+        EXPECT_EQ(installation.read("conf/passwd"), original + "dave = pw\r\n\r\n");
     }
 }
 
