@@ -1,6 +1,10 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "config/fileerror.h"
@@ -199,6 +203,63 @@ bool readall(HANDLE file, std::string& content, std::uint64_t limit) {
     }
 }
 
+class LocalMemory {
+public:
+    ~LocalMemory() {
+        if (memory) LocalFree(memory);
+    }
+    PSECURITY_DESCRIPTOR memory = nullptr;
+};
+
+// The new file gets the old one's owner, group, access list (protected from inheritance or not,
+// as it was) and attributes before it is moved into place, so that the move alone changes the
+// file and a crash leaves one or the other, never neither. An owner that this account may not
+// give a file to is refused before anything is moved.
+void keepsecurity(const std::wstring& target, const std::string& narrow,
+                  const std::wstring& temporary) {
+    constexpr SECURITY_INFORMATION What =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    PSID owner = nullptr, group = nullptr;
+    PACL dacl = nullptr;
+    LocalMemory old;
+    // A file system without security (FAT) has nothing to keep.
+    if (GetNamedSecurityInfoW(target.c_str(), SE_FILE_OBJECT, What, &owner, &group, &dacl, nullptr,
+                              &old.memory) != ERROR_SUCCESS ||
+        !old.memory)
+        return;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(old.memory, &control, &revision);
+    PSID mine = nullptr;
+    LocalMemory fresh;
+    GetNamedSecurityInfoW(temporary.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &mine,
+                          nullptr, nullptr, nullptr, &fresh.memory);
+    SECURITY_INFORMATION set =
+        GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const bool sameowner = owner && mine && EqualSid(owner, mine);
+    if (owner && !sameowner) set |= OWNER_SECURITY_INFORMATION;
+    std::wstring name = temporary;
+    const DWORD result = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, set,
+                                               sameowner ? nullptr : owner, group, dacl, nullptr);
+    if (result == ERROR_SUCCESS) return;
+    if (!sameowner && (result == ERROR_INVALID_OWNER || result == ERROR_ACCESS_DENIED ||
+                       result == ERROR_PRIVILEGE_NOT_HELD))
+        throw FileError(narrow +
+                        owntext("：替换后无法保持文件的所有者（程序的账户不能把文件交给它），"
+                                "因此没有写入"));
+    fail(result);
+}
+
+void keepattributes(const std::wstring& target, const std::wstring& temporary) {
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & Kept)) return;
+    if (!SetFileAttributesW(temporary.c_str(), attributes & Kept)) fail(GetLastError());
+}
+
 // As on POSIX: a file written just before it was read gets a tick of quiet, then its bytes count.
 bool unchanged(const std::wstring& target, const std::string& narrow, const ReadState& read) {
     if (read.state.recent) {
@@ -263,10 +324,13 @@ void readcontent(const std::string& path, std::string& content, bool missingisem
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD error = GetLastError();
-        if (missingisempty && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        if (missingisempty && missing) {
             if (state) *state = FileState{};
             return;
         }
+        // A missing file reads as it did through the C library, with its text.
+        if (missing) throw FileError(std::strerror(ENOENT));
         fail(error);
     }
     refusenondisk(path, file.get());
@@ -313,6 +377,10 @@ void replacecontent(const std::string& path, const std::string& content, const R
         if (!FlushFileBuffers(file.get())) fail(GetLastError());
         step("synced");
         if (!file.close()) fail(GetLastError());
+        if (existed) {
+            keepsecurity(target, narrow, temporary);
+            keepattributes(target, temporary);
+        }
         step("checked");
         if (read && !unchanged(target, narrow, *read))
             throw ChangedMeanwhile(narrow + owntext("：读取之后，另一个程序修改了这个文件"));
@@ -321,27 +389,12 @@ void replacecontent(const std::string& path, const std::string& content, const R
         DeleteFileW(temporary.c_str());
         throw;
     }
-    // ReplaceFileW gives the new file the old one's security descriptor, owner and attributes,
-    // which a move would lose; only a file that did not exist is moved into place. The old file
-    // goes to a backup sibling of our naming (else Wine leaves a file of its own naming behind
-    // when the replacement fails).
-    std::wstring backup = siblingname(target);
-    while (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES)
-        backup = siblingname(target);
-    const bool replaced =
-        existed ? ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(),
-                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-    if (!replaced) {
+    if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
-        // A failure after the old file went to the backup: it comes back, never neither.
-        if (existed && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
-            MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
         DeleteFileW(temporary.c_str());
-        DeleteFileW(backup.c_str());
         fail(error);
     }
-    if (existed) DeleteFileW(backup.c_str());
     Handle after(CreateFileW(target.c_str(), 0,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -13,7 +13,6 @@
 
 #include "config/installation.h"
 #include "config/messages.h"
-#include "config/win32text.h"
 #include "support/testsupport.h"
 #include "tools/repository.h"
 
@@ -95,9 +94,8 @@ TEST(WindowsRepository, MissingTemplateUndoesCreation) {
     EXPECT_FALSE(test::exists(installation.repository("demo")));
     EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n");
     // The failure, and the system's reason on the next line.
-    EXPECT_EQ(
-        recorder.texts(),
-        std::vector<std::string>{"创建库失败！\r\n" + detail::systemerror(ERROR_FILE_NOT_FOUND)});
+    EXPECT_EQ(recorder.texts(),
+              std::vector<std::string>{"创建库失败！\r\n" + std::string(std::strerror(ENOENT))});
     EXPECT_EQ(recorder.refreshes, 0);
 }
 
