@@ -59,8 +59,8 @@ struct ReadState {
 };
 
 // Another program changed the file between the reading and the replacement; nothing was written.
-struct ChangedMeanwhile : FileError {
-    using FileError::FileError;
+struct ChangedMeanwhile : FileRefused {
+    using FileRefused::FileRefused;
 };
 
 // Runs `edit`, one reading of the file at `path` and its replacement, again while another
@@ -75,7 +75,7 @@ void redowhilechanged(const std::string& path, Edit&& edit) {
             return;
         } catch (const ChangedMeanwhile&) {
             if (attempt == Attempts)
-                throw FileError(path + owntext("：另一个程序正在修改这个文件，请稍后再试"));
+                throw FileRefused(path + owntext("：另一个程序正在修改这个文件，请稍后再试"));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
     }

@@ -37,7 +37,7 @@ namespace {
 // a file changed within it may change again without a change of its times.
 constexpr std::int64_t Tick = 20'000'000;
 // Longer than the pause of a program that writes a file in place in a few pieces.
-constexpr std::int64_t Quiet = 5'000'000;
+constexpr std::int64_t Quiet = 20'000'000;
 
 std::string folderof(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -63,10 +63,9 @@ FileState stateof(const struct stat& info) {
     state.size = static_cast<std::uint64_t>(info.st_size);
     state.modified = nanoseconds(info.st_mtim);
     state.changed = nanoseconds(info.st_ctim);
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    state.recent =
-        nanoseconds(now) - state.modified < Tick || nanoseconds(now) - state.changed < Tick;
+    // Only a change of the bytes moves the modification time; the change time also moves with
+    // a new owner or mode, which leave the bytes as they were.
+    state.recent = now() - state.modified < Tick;
     return state;
 }
 
@@ -79,12 +78,12 @@ std::string kindof(mode_t mode) {
 }
 
 [[noreturn]] void refuseodd(const std::string& path, mode_t mode) {
-    throw FileError(path + "：这不是普通文件，而是" + kindof(mode) + "，程序不读取也不替换它");
+    throw FileRefused(path + "：这不是普通文件，而是" + kindof(mode) + "，程序不读取也不替换它");
 }
 
 [[noreturn]] void refuselarge(const std::string& path, std::uint64_t size) {
-    throw FileError(path + "：文件太大（" + std::to_string(size) +
-                    " 字节），程序只读取不超过 1 GiB 的文件");
+    throw FileRefused(path + "：文件太大（" + std::to_string(size) +
+                      " 字节），程序只读取不超过 1 GiB 的文件");
 }
 
 std::string username(uid_t uid) {
@@ -108,9 +107,9 @@ std::string groupname(gid_t gid) {
 [[noreturn]] void refuseowner(const std::string& target, const struct stat& old, bool owner) {
     const std::string who = username(geteuid()) + "，组 " + groupname(getegid());
     const std::string whose = username(old.st_uid) + "，组 " + groupname(old.st_gid);
-    throw FileError(target + "：文件属于 " + whose + "，程序以 " + who +
-                    " 的身份运行，替换后无法保持文件的" + (owner ? "所有者" : "组") +
-                    "，因此没有写入");
+    throw FileRefused(target + "：文件属于 " + whose + "，程序以 " + who +
+                      " 的身份运行，替换后无法保持文件的" + (owner ? "所有者" : "组") +
+                      "，因此没有写入");
 }
 
 // The new file must belong to whom the old one did: a password file that changed hands may no
@@ -187,8 +186,7 @@ void removeleftovers(const std::string& folder, const std::string& target) {
 // and its bytes must be the same as well.
 bool unchanged(const std::string& target, const ReadState& read) {
     if (read.state.recent) {
-        const std::int64_t quiet =
-            std::max(read.state.modified, read.state.changed) + Quiet - now();
+        const std::int64_t quiet = read.state.modified + Quiet - now();
         if (quiet > 0)
             std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(quiet, Quiet)));
     }

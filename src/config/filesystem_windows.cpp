@@ -144,7 +144,7 @@ void step(const char* name) {
 // Longer than the lazy updates of a file's times on any Windows file system, in 100 ns units.
 constexpr std::int64_t Tick = 200'000;
 // Longer than the pause of a program that writes a file in place in a few pieces.
-constexpr std::int64_t Quiet = 50'000;
+constexpr std::int64_t Quiet = 200'000;
 
 std::int64_t ticks(const FILETIME& time) {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
@@ -169,13 +169,13 @@ FileState stateof(const BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 [[noreturn]] void refuseodd(const std::string& path, const char* kind) {
-    throw FileError(
+    throw FileRefused(
         path + owntext(std::string("：这不是普通文件，而是") + kind + "，程序不读取也不替换它"));
 }
 
 [[noreturn]] void refuselarge(const std::string& path, std::uint64_t size) {
-    throw FileError(path + owntext("：文件太大（" + std::to_string(size) +
-                                   " 字节），程序只读取不超过 1 GiB 的文件"));
+    throw FileRefused(path + owntext("：文件太大（" + std::to_string(size) +
+                                     " 字节），程序只读取不超过 1 GiB 的文件"));
 }
 
 // Folders are told by their attributes: opening one as a file fails with "access denied".
@@ -246,9 +246,9 @@ void keepsecurity(const std::wstring& target, const std::string& narrow,
     if (result == ERROR_SUCCESS) return;
     if (!sameowner && (result == ERROR_INVALID_OWNER || result == ERROR_ACCESS_DENIED ||
                        result == ERROR_PRIVILEGE_NOT_HELD))
-        throw FileError(narrow +
-                        owntext("：替换后无法保持文件的所有者（程序的账户不能把文件交给它），"
-                                "因此没有写入"));
+        throw FileRefused(narrow +
+                          owntext("：替换后无法保持文件的所有者（程序的账户不能把文件交给它），"
+                                  "因此没有写入"));
     fail(result);
 }
 

@@ -48,7 +48,7 @@ TEST(FileLockPosix, OtherHoldersFlockIsRespectedThroughEveryName) {
             ADD_FAILURE() << "took a lock that another holder has";
         } catch (const FileError& error) {
             EXPECT_EQ(std::string(error.what()),
-                      name + "：另一个 Orvane 副本正在修改这个文件，请稍后再试");
+                      name + "：程序的另一个副本正在修改这个文件，请稍后再试");
         }
         EXPECT_GE(std::chrono::steady_clock::now() - start, 4s);
         close(other);

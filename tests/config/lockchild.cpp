@@ -1,16 +1,15 @@
 // The other copy of the program in the lock and kill tests: it saves, holds a lock, stops
-// inside a replace, or rewrites a file over and over, until it is done or killed.
-//   lockchild save APPPATH PREFIX COUNT GOFILE   COUNT saves of users PREFIX0..., once GOFILE
-//   exists lockchild hold PATH MARKER MILLISECONDS      holds PATH's lock, MARKER made once it is
-//   held lockchild try PATH                           exit 0 when PATH's lock is taken, 1 when
-//   refused lockchild pause APPPATH MARKER               a save that stops after writing its
-//   temporary file lockchild churn PATH VERSION MARKER          rewrites PATH with VERSION,
-//   VERSION+1, ...
-//   lockchild saveuser APPPATH NAME REPORT     one save of NAME; what it showed goes to REPORT
-//   lockchild editor PATH MARKER               rewrites PATH in place, in two pieces, for ever
-//   lockchild timed APPPATH PREFIX COUNT GOFILE REPORT   COUNT saves of repository sections
-//                                              PREFIX0..., once GOFILE exists; REPORT gets the
-//                                              number refused and the longest in microseconds
+// inside a replace, rewrites a file over and over, or deletes a user, until done or killed.
+//   save APPPATH PREFIX COUNT GOFILE: COUNT saves of users PREFIX0..., once GOFILE exists
+//   hold PATH MARKER MILLISECONDS: holds PATH's lock, MARKER made once it is held
+//   try PATH: exit 0 when PATH's lock is taken, 1 when refused
+//   pause APPPATH MARKER: a save that stops after writing its temporary file
+//   churn PATH VERSION MARKER: rewrites PATH with VERSION, VERSION+1, ...
+//   delete APPPATH NAME: deletes user NAME
+//   saveuser APPPATH NAME REPORT: one save of NAME; what it showed goes to REPORT
+//   editor PATH MARKER: rewrites PATH in place, in two pieces, for ever
+//   timed APPPATH PREFIX COUNT GOFILE REPORT: COUNT saves of repository sections PREFIX0...,
+//     once GOFILE exists; REPORT gets the number refused and the longest in microseconds
 // The exit code is the number of failed operations (at most 100); 101 is a wrong call.
 #include <fcntl.h>
 #include <unistd.h>
@@ -94,6 +93,11 @@ int pause(const std::string& folder, const std::string& marker) {
     return saveuser("paused", "pw", "") ? 0 : 1;
 }
 
+int deleteuser(const std::string& folder, const std::string& name) {
+    useinstallation(folder);
+    return saveuser(name, "x", "Yes") ? 0 : 1;
+}
+
 int churn(const std::string& path, unsigned version, const std::string& marker) {
     touch(marker);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -122,7 +126,7 @@ int editor(const std::string& path, const std::string& marker) {
         if (fd < 0) return 1;
         const std::size_t half = text.size() / 2;
         bool ok = write(fd, text.data(), half) == static_cast<ssize_t>(half);
-        std::this_thread::sleep_for(milliseconds(2));
+        std::this_thread::sleep_for(milliseconds(1));
         ok = ok && write(fd, text.data() + half, text.size() - half) ==
                        static_cast<ssize_t>(text.size() - half);
         close(fd);
@@ -170,6 +174,7 @@ int main(int argc, char** argv) {
         if (command == "editor" && argc == 4) return editor(argv[2], argv[3]);
         if (command == "timed" && argc == 7)
             return timed(argv[2], argv[3], std::atoi(argv[4]), argv[5], argv[6]);
+        if (command == "delete" && argc == 4) return deleteuser(argv[2], argv[3]);
         if (command == "churn" && argc == 5)
             return churn(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
                          argv[4]);

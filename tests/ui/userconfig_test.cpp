@@ -254,7 +254,8 @@ private slots:
         BoxAnswerer answers;
         QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
         QCOMPARE(answers.texts(),
-                 QStringList({utf8("发生错误:\r\n") + QString::fromLocal8Bit(PasswdPath) +
+                 QStringList({utf8("发生错误:\r\n") +
+                                  QString::fromLocal8Bit(installation->path("conf/passwd")) +
                                   utf8("：这不是普通文件，而是文件夹，程序不读取也不替换它"),
                               utf8("保存失败!")}));
         QCOMPARE(answers.seen[0].title, utf8("错误"));
