@@ -52,8 +52,8 @@ int openorcreate(const std::string& lockpath) {
         int fd = open(lockpath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) return fd;
         if (errno != EEXIST) fail(errno);
-        // Read and write where allowed: flock over NFS and the turn need a descriptor open for
-        // writing.
+        // Read and write where allowed: flock over NFS and the places in the queue need a
+        // descriptor open for writing.
         fd = open(lockpath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0 && errno == EACCES)
             fd = open(lockpath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -101,6 +101,7 @@ LockFile openlockfile(const std::string& path) {
     if (!S_ISREG(info.st_mode)) {
         close(fd);
         refuseoddfile(file.path);
+        fail(EINVAL);  // replaced by a regular file meanwhile: still not the one opened
     }
     // A file that does not exist yet is made owner-only, and so is its lock.
     struct stat locked;
