@@ -13,9 +13,16 @@ char lower(char c) {
 
 }  // namespace
 
+std::string_view beforenul(std::string_view text) {
+    const auto* nul = static_cast<const char*>(std::memchr(text.data(), '\0', text.size()));
+    return nul ? text.substr(0, static_cast<std::size_t>(nul - text.data())) : text;
+}
+
 std::size_t separatorof(std::string_view line) {
-    // As svnserve finds it: the first "=", unless a ":" stands before it. (find_first_of
-    // would call memchr once for every character.)
+    // As svnserve finds it: the first "=", unless a ":" stands before it, in the line as a C
+    // string, which ends at a NUL byte. (find_first_of would call memchr once for every
+    // character.)
+    line = beforenul(line);
     const char* const data = line.data();
     const auto* equals = static_cast<const char*>(std::memchr(data, '=', line.size()));
     const std::size_t before = equals ? static_cast<std::size_t>(equals - data) : line.size();
@@ -85,8 +92,10 @@ private:
     Kind kindof(bool first, std::string_view& rest, bool& indented) const {
         auto text = line_.text;
         if (!text.empty() && text[0] == '\r') text = skipcr(text);
-        // Before the first line svnserve also skips a byte-order mark that follows CRs.
-        if (first && text.size() < line_.text.size() && text.substr(0, 3) == "\xEF\xBB\xBF")
+        // svnserve skips one byte-order mark, after the CRs that start the file: a file that
+        // begins with a mark has none after its CRs.
+        if (first && byteordermark(content_).empty() && text.size() < line_.text.size() &&
+            text.substr(0, 3) == "\xEF\xBB\xBF")
             text = skipcr(text.substr(3));
         std::size_t indent = 0;
         while (indent < text.size() && issvnspace(text[indent])) ++indent;
@@ -126,7 +135,9 @@ private:
 
     void section(std::string_view rest) {
         const auto name = skipcr(rest.substr(1));
-        const auto* close = static_cast<const char*>(std::memchr(name.data(), ']', name.size()));
+        // The name ends at the first "]" of the line as a C string.
+        const auto before = beforenul(name);
+        const auto* close = static_cast<const char*>(std::memchr(name.data(), ']', before.size()));
         if (!close) return bad("节的标题缺少“]”");
         const auto length = static_cast<std::size_t>(close - name.data());
         add(Entry::Kind::Section, name.substr(0, length));

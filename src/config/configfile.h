@@ -37,6 +37,9 @@ std::size_t separatorof(std::string_view line);
 
 std::string_view svnstripped(std::string_view text);
 
+// `text` up to its first NUL byte: where svnserve, reading it as a C string, sees it end.
+std::string_view beforenul(std::string_view text);
+
 // ASCII letters compared without case, as svnserve compares the password file's names.
 bool equalsnocase(std::string_view a, std::string_view b);
 // `name` with its ASCII letters in lower case: the key under which svnserve keeps it.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -51,7 +50,14 @@ struct Group {
 struct NamedRule {
     std::string name;  // the group or alias it names, without "~"
     Fault at;
+    bool inverted;
+    std::size_t section;  // which rule section holds it, counted from 1
 };
+
+// The key of an inverted rule of a section, as svnserve merges the rules of one section.
+std::string invertedkey(std::size_t section, std::string_view name) {
+    return std::to_string(section) + '\n' + std::string(name);
+}
 
 // What svnserve's access-file parser refuses, entry by entry, then for the file as a whole.
 class AuthzCheck {
@@ -78,11 +84,28 @@ public:
                   [](auto a, auto b) { return a->second.at.line < b->second.at.line; });
         for (const auto* group : inorder)
             if (auto fault = expand(group->first, group->second)) return fault;
+        // An inverted alias rule is the inverted rule of the alias's value.
+        for (const auto& rule : namedrules_) {
+            const auto alias = rule.inverted ? aliases_.find(rule.name) : aliases_.end();
+            if (alias != aliases_.end())
+                invertedkeys_.insert(invertedkey(rule.section, "~" + alias->second));
+        }
         for (const auto& rule : namedrules_) {
             if (rule.name[0] == '@' && !groups_.count(rule.name))
                 return Fault{rule.at.line, rule.at.text, "规则引用了未定义的组"};
-            if (rule.name[0] == '&' && !aliases_.count(rule.name))
+            if (rule.name[0] != '&') continue;
+            const auto alias = aliases_.find(rule.name);
+            if (alias == aliases_.end())
                 return Fault{rule.at.line, rule.at.text, "规则引用了未定义的别名"};
+            // svnserve puts the alias's value in the rule's place: "@name" there is a group.
+            if (alias->second[0] == '@' && !groups_.count(alias->second))
+                return Fault{rule.at.line, rule.at.text, "规则的别名代表一个未定义的组"};
+            // An alias for "~name" is no inversion, but meets the inverted rule of that name of
+            // its section, and svnserve stops on an assertion there.
+            if (!rule.inverted && alias->second[0] == '~' &&
+                invertedkeys_.count(invertedkey(rule.section, alias->second)))
+                return Fault{rule.at.line, rule.at.text,
+                             "别名代表的“~”名字与本节一条“~”规则相撞，svnserve 读到这里会异常退出"};
         }
         return std::nullopt;
     }
@@ -95,6 +118,7 @@ private:
         if (name.kind == SectionName::Kind::Rules && !rules_.insert(name.key).second)
             return faultat(entry, "这个节与前面的一个节描述的是同一条规则");
         kind_ = name.kind;
+        ++section_;
         return std::nullopt;
     }
 
@@ -107,14 +131,18 @@ private:
                 return faultat(entry, "同一个组定义了不止一次");
         } else if (kind_ == SectionName::Kind::Aliases) {
             if (decorated) return faultat(entry, "别名不能为空，也不能以 @ $ & * ~ 开头");
-            if (!aliases_.insert("&" + std::string(entry.name)).second)
+            // The value counts as a C string, up to a NUL byte.
+            if (!aliases_.emplace("&" + std::string(entry.name), beforenul(entry.value)).second)
                 return faultat(entry, "同一个别名定义了不止一次");
         } else {
             if (const char* why = accessfault(entry.name, entry.value)) return faultat(entry, why);
             std::string_view who = entry.name;
-            if (!who.empty() && who[0] == '~') who.remove_prefix(1);
+            const bool inverted = !who.empty() && who[0] == '~';
+            if (inverted) who.remove_prefix(1);
             if (!who.empty() && (who[0] == '@' || who[0] == '&'))
-                namedrules_.push_back({std::string(who), faultat(entry, "")});
+                namedrules_.push_back({std::string(who), faultat(entry, ""), inverted, section_});
+            if (inverted && !who.empty() && who[0] != '$' && who[0] != '*' && who[0] != '&')
+                invertedkeys_.insert(invertedkey(section_, entry.name));
         }
         return std::nullopt;
     }
@@ -139,8 +167,10 @@ private:
     std::unordered_set<std::string_view> sections_;
     std::unordered_set<std::string> rules_;
     std::map<std::string, Group> groups_;
-    std::set<std::string> aliases_;
+    std::map<std::string, std::string> aliases_;  // "&name" and the value it stands for
     std::vector<NamedRule> namedrules_;
+    std::unordered_set<std::string> invertedkeys_;  // of the inverted rules of each section
+    std::size_t section_ = 0;
     std::map<std::string, int> states_;
     SectionName::Kind kind_ = SectionName::Kind::Invalid;
 };

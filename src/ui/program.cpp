@@ -6,11 +6,13 @@
 
 #include "config/edit.h"
 #include "config/installation.h"
+#include "ui/lockwaitcursor.h"
 #include "ui/mainwindow.h"
 
 namespace orvane {
 
 int runprogram() {
+    installlockwaitcursor();
     std::unique_ptr<Main> window;
     try {
         window = std::make_unique<Main>();
@@ -29,6 +31,8 @@ int runprogram() {
     window->show();
     // A hand edit that svnserve refuses locks everybody out: say so before anything else.
     reportfaults();
+    // Then the repositories that svnserve serves otherwise than the tree shows.
+    window->announceitems();
     return QApplication::exec();
 }
 

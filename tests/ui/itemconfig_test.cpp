@@ -83,9 +83,10 @@ private slots:
                                                 << Ticks{{true, true}, {false, false}};
         QTest::newRow("comment") << users << "# alice = rw\r\n"
                                  << Ticks{{false, false}, {false, false}};
+        // One account for svnserve, one row.
         QTest::newRow("user listed twice") << "[users]\r\nalice = a\r\nbob = b\r\nalice=c\r\n"
                                            << "alice = rw\r\n"
-                                           << Ticks{{true, true}, {false, false}, {true, true}};
+                                           << Ticks{{true, true}, {false, false}};
         QTest::newRow("no section") << users << QString() << Ticks{{false, false}, {false, false}};
     }
     void rowsaretickedfromtherules() {

@@ -51,6 +51,7 @@ private slots:
         const Row rows[] = {
             {"Main", "SSTab1", "Main", 120, 120, 8775, 4815},
             {"Main", "TreeView1", "SSTab1", 120, 480, 7335, 4215},
+            {"Main", "ServiceState", "SSTab1", 7560, 1800, 1095, 495},
             {"Main", "installservice", "SSTab1", 7560, 2400, 1095, 375},
             {"Main", "unservice", "SSTab1", 7560, 2880, 1095, 375},
             {"Main", "Additembtn", "SSTab1", 7560, 3360, 1095, 375},

@@ -17,7 +17,9 @@ using namespace orvane::uitest;
 
 namespace {
 
-const char* const Template = "[general]\r\nanon-access = none\r\n";
+// The installation's template: a new repository uses the installation's files and no problem
+// of it is told.
+const char* const Template = RepositoryTemplate;
 
 bool isfolder(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).isDir();
@@ -250,6 +252,7 @@ private slots:
         installation->write("systemctl", "#!/bin/sh\necho \"$*\" >> '" + log + "'\nexit 0\n");
         QFile::setPermissions(QString::fromStdString(systemctl),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        waitforservicestate();
         qputenv("ORVANE_SYSTEMCTL", QByteArray::fromStdString(systemctl));
         qputenv("ORVANE_SYSTEMD_UNIT_DIR", QByteArray::fromStdString(installation->path("units")));
         {
@@ -272,6 +275,7 @@ private slots:
         QVERIFY(installation->read("systemctl.log").find("stop orvane_n.service") !=
                 std::string::npos);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+        waitforservicestate();
         qunsetenv("ORVANE_SYSTEMCTL");
         qunsetenv("ORVANE_SYSTEMD_UNIT_DIR");
     }

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -146,6 +148,13 @@ int main(int argc, char* argv[]) {
     // The program started again on what the windows made, as the administrator sees it next.
     orvane::Main window;
     window.show();
+    // The service's state comes from a thread of its own; it is part of the picture.
+    if (auto* state = window.findChild<QLabel*>("ServiceState")) {
+        QElapsedTimer clock;
+        clock.start();
+        while (state->text().isEmpty() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     auto* tabs = window.findChild<QTabWidget*>("SSTab1");
     Administrator admin{window};
     const char* const tabnames[] = {"main-items", "main-users", "main-about"};
