@@ -1,7 +1,8 @@
 // Four copies of the program save back to back on one access file of about 1.3 MB: how many
 // saves are refused for want of the lock, the longest single save (its wait included), and the
 // saves per second of all copies together. The copies are the tests' helper lockchild.
-//   cmake --build build --target orvane_lock_bench && build/bench/orvane_lock_bench [SAVES [COPIES]]
+//   cmake --build build --target orvane_lock_bench
+//   build/bench/orvane_lock_bench [SAVES [COPIES]]
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
