@@ -18,12 +18,19 @@ std::optional<Fault> faultof(FileKind kind, std::string_view content) {
 void editfile(const std::string& path, FileKind kind,
               const std::function<std::string(std::string_view)>& change, bool missingisempty) {
     FileLock lock(path);
-    const std::string content = missingisempty ? readfileifany(path) : readfile(path);
-    const std::string updated = change(content);
-    // The old file's verdict matters only when the new one would be refused.
-    const auto fault = faultof(kind, updated);
-    if (fault && !faultof(kind, content)) throw RefusedEdit(*fault);
-    if (updated != content) detail::replacecontent(path, updated);
+    // Another program may write the file meanwhile: the edit is then made again on what it
+    // wrote, never on a half-written state.
+    std::optional<Fault> fault;
+    detail::redowhilechanged(path, [&] {
+        detail::FileState state;
+        const std::string content = detail::readcontent(path, missingisempty, &state);
+        const std::string updated = change(content);
+        // The old file's verdict matters only when the new one would be refused.
+        fault = faultof(kind, updated);
+        if (fault && !faultof(kind, content)) throw RefusedEdit(*fault);
+        const detail::ReadState read{state, content};
+        if (updated != content) detail::replacecontent(path, updated, &read);
+    });
     if (fault) reportfault(path, kind, *fault);
 }
 

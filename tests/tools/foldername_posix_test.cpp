@@ -14,7 +14,7 @@ namespace {
 
 TEST(PosixFolderName, EveryNameIsItsOwnFolder) {
     test::TempInstallation installation;
-    const std::string parent = installation.path("/backupsys/svnroot");
+    const std::string parent = installation.path("backupsys/svnroot");
     for (const char* folder : {"Keep", "Keep.", "keep", "NUL"})
         ASSERT_EQ(mkdir((parent + "/" + folder).c_str(), 0755), 0) << folder;
     for (const char* name : {"Keep", "Keep.", "keep", "KEEP", "Keep ", "NUL", "CON", "COM1"}) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include "support/testsupport.h"
 
 // What the window tests expect of the platform they run on, one binding per platform.
@@ -11,8 +9,5 @@ namespace orvane::uitest {
 // Debian's svnadmin is found on PATH; on Windows, which has no Subversion here, a stand-in
 // svnadmin.exe goes into the installation's backupsys/svn/bin.
 void providetools(const test::TempInstallation& installation);
-
-// The system's reason when a file the program reads or replaces is a folder.
-QString folderasfileerror();
 
 }  // namespace orvane::uitest

@@ -141,11 +141,44 @@ private slots:
         auto* box = dialog->findChild<QLineEdit*>("Text1");
         type(box, utf8("1 -中Az"));
         QCOMPARE(box->text(), QStringLiteral("Az"));
+        // A refused key says so at the box, as a refused paste does.
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+        QCOMPARE(QToolTip::text(), utf8("输入的字符这里不能用，没有放进来。\n"
+                                        "这里只能用英文字母 A–Z、a–z。"));
+        QToolTip::hideText();
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->text(), QStringLiteral("A"));
-        QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(box->text(), QStringLiteral("A"));
-        QCOMPARE(stray->seen.size(), 0);  // Enter does not save
+        QCOMPARE(stray->seen.size(), 0);
+    }
+
+    // Enter in the text box saves, as the button does; Esc closes without creating anything.
+    void enterinthetextboxsavesandescapecloses() {
+        QWidget* dialog = openadd();
+        auto* box = dialog->findChild<QLineEdit*>("Text1");
+        {
+            BoxAnswerer answers;
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(answers.texts(), QStringList({utf8("请输入要创建的SVN库名！")}));
+        }
+        type(box, "Wiki");
+        {
+            BoxAnswerer answers;
+            QTest::keyClick(box, Qt::Key_Enter);  // the one of the number pad
+            QCOMPARE(answers.texts(), QStringList({utf8("创建库成功！")}));
+        }
+        QCOMPARE(box->text(), QStringLiteral("Wiki"));
+        flushdeletes();
+        QCOMPARE(windowcount("ItemAdd"), 0);
+        QVERIFY(nodetexts(items()).contains("Wiki"));
+
+        const std::string authz = installation->read("conf/authz");
+        dialog = openadd();
+        type(dialog->findChild<QLineEdit*>("Text1"), "Other");
+        QTest::keyClick(dialog->findChild<QLineEdit*>("Text1"), Qt::Key_Escape);
+        flushdeletes();
+        QCOMPARE(windowcount("ItemAdd"), 0);
+        QCOMPARE(installation->read("conf/authz"), authz);
+        QCOMPARE(stray->seen.size(), 0);
     }
 
     // A paste that holds anything but letters is refused whole, with a hint at the box; the
