@@ -1,6 +1,6 @@
-#include <map>
+#include <array>
+#include <cstddef>
 #include <mutex>
-#include <utility>
 
 #include "config/filesystem.h"
 
@@ -8,10 +8,17 @@ namespace orvane::detail {
 
 namespace {
 
-// By device and file number: the last state this process gave each file.
-std::map<std::pair<std::uint64_t, std::uint64_t>, FileState>& written() {
-    static std::map<std::pair<std::uint64_t, std::uint64_t>, FileState> states;
-    return states;
+// The last states this process gave its files, newest last written over the oldest. An
+// installation has a handful of files; a fixed table allocates nothing, so a long run of
+// saves holds no memory that grows with them.
+struct Written {
+    std::array<FileState, 64> states{};
+    std::size_t next = 0;
+};
+
+Written& written() {
+    static Written table;
+    return table;
 }
 
 std::mutex& writtenmutex() {
@@ -23,15 +30,22 @@ std::mutex& writtenmutex() {
 
 void rememberwritten(const FileState& state) {
     const std::lock_guard<std::mutex> guard(writtenmutex());
-    // Files come and go; a few hundred entries are plenty for the files of one installation.
-    if (written().size() > 256) written().clear();
-    written()[{state.device, state.inode}] = state;
+    Written& table = written();
+    for (FileState& known : table.states) {
+        if (known.exists && known.device == state.device && known.inode == state.inode) {
+            known = state;
+            return;
+        }
+    }
+    table.states[table.next] = state;
+    table.next = (table.next + 1) % table.states.size();
 }
 
 bool writtenbyus(const FileState& state) {
     const std::lock_guard<std::mutex> guard(writtenmutex());
-    const auto it = written().find({state.device, state.inode});
-    return it != written().end() && it->second.same(state);
+    for (const FileState& known : written().states)
+        if (known.same(state)) return true;
+    return false;
 }
 
 }  // namespace orvane::detail
