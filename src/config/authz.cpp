@@ -51,7 +51,7 @@ Rebuild without(std::string_view content, Drops drops,
                 std::vector<std::string_view>* hidden = nullptr, std::size_t extra = 0) {
     Rebuild output(content, extra);
     bool dropping = false;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) dropping = drops(entry);
         if (!dropping)
             keepentry(output, entry);
@@ -120,7 +120,7 @@ bool emptiesinvertedgroup(std::string_view content, const std::string& user) {
     std::map<std::string, std::vector<std::string>> groups;
     std::set<std::string> inverted;
     auto scope = SectionName::Kind::Invalid;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) scope = kindof(entry);
         if (entry.kind != Entry::Kind::Option) return;
         if (scope == SectionName::Kind::Groups)
@@ -158,7 +158,7 @@ RuleTable getitemrules(const std::string& item) {
     const std::string key = rootkey(item);
     RuleTable rules;
     bool inside = false;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) inside = isrootof(entry, key);
         if (inside && entry.kind == Entry::Kind::Option)
             rules.push_back({std::string(entry.name), std::string(entry.value)});
@@ -218,7 +218,7 @@ void additemsection(const std::string& item) {
             const std::string key = rootkey(item);
             std::string output(content);
             bool there = false;
-            readconfig(content, [&](const Entry& entry) {
+            readentries(content, [&](const Entry& entry) {
                 if (entry.kind == Entry::Kind::Section && isrootof(entry, key)) there = true;
             });
             if (there) return output;
@@ -241,7 +241,7 @@ bool dropuserrules(const std::string& user) {
             Rebuild rebuilt(content);
             const bool leavegroups = !emptiesinvertedgroup(content, user);
             auto scope = SectionName::Kind::Invalid;
-            readconfig(content, [&](const Entry& entry) {
+            readentries(content, [&](const Entry& entry) {
                 if (entry.kind == Entry::Kind::Section) scope = kindof(entry);
                 if (entry.kind == Entry::Kind::Option) {
                     if (scope == SectionName::Kind::Groups && leavegroups &&

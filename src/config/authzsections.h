@@ -17,6 +17,8 @@ struct SectionName {
 };
 
 SectionName readsectionname(std::string_view name);
+// The same into `into`, whose strings keep their memory from one name to the next.
+void readsectionname(std::string_view name, SectionName& into);
 
 // The section name of the rules for the root of repository `item`, as the program writes it.
 std::string rootsectionof(const std::string& item);

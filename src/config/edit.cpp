@@ -4,6 +4,7 @@
 #include "config/filesystem.h"
 #include "config/installation.h"
 #include "config/messages.h"
+#include "config/text.h"
 
 namespace orvane {
 
@@ -13,17 +14,29 @@ std::optional<Fault> faultof(FileKind kind, std::string_view content) {
     return kind == FileKind::Passwd ? passwdfault(content) : authzfault(content);
 }
 
+// The memory of the last edit's read, for the next one: a large file is then read into pages
+// that are mapped already.
+std::string& readbuffer() {
+    static thread_local std::string buffer;
+    return buffer;
+}
+
 }  // namespace
 
 void editfile(const std::string& path, FileKind kind,
               const std::function<std::string(std::string_view)>& change, bool missingisempty) {
     FileLock lock(path);
-    const std::string content = missingisempty ? readfileifany(path) : readfile(path);
-    const std::string updated = change(content);
+    // Taken, not borrowed: an edit started from within this one (a message's event loop) finds
+    // no buffer and makes its own.
+    std::string content = std::move(readbuffer());
+    readinto(path, content, missingisempty);
+    std::string updated = change(content);
     // The old file's verdict matters only when the new one would be refused.
     const auto fault = faultof(kind, updated);
     if (fault && !faultof(kind, content)) throw RefusedEdit(*fault);
     if (updated != content) detail::replacecontent(path, updated);
+    giveback(std::move(updated));
+    readbuffer() = std::move(content);
     if (fault) reportfault(path, kind, *fault);
 }
 

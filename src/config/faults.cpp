@@ -43,19 +43,71 @@ const char* accessfault(std::string_view name, std::string_view access) {
     return nullptr;
 }
 
+// A line, kept as a view into the file until a report needs its text.
+struct At {
+    std::size_t line;  // from 0
+    std::string_view text;
+    Fault fault(const char* reason) const { return {line + 1, std::string(text), reason}; }
+};
+
+At atof(const Entry& entry) {
+    return {entry.line, firstline(entry)};
+}
+
 struct Group {
-    Fault at;  // its definition, for a report
+    At at;  // its definition, for a report
     std::vector<std::string> members;
 };
 
 struct NamedRule {
-    std::string name;  // the group or alias it names, without "~"
-    Fault at;
+    std::string_view name;  // the group or alias it names, without "~"
+    At at;
+};
+
+// Keys of rule sections, one after the other in one string: a set of them holds only where
+// each one lies, so that keys never cost an allocation of their own.
+class KeySet {
+public:
+    explicit KeySet(std::size_t expected) : set_(expected, Hash{&keys_}, Equal{&keys_}) {}
+    // False when the key was there already.
+    bool insert(std::string_view key) {
+        const Span span{keys_.size(), key.size()};
+        keys_.append(key);
+        if (set_.insert(span).second) return true;
+        keys_.resize(span.offset);
+        return false;
+    }
+
+private:
+    struct Span {
+        std::size_t offset, size;
+    };
+    struct Hash {
+        const std::string* keys;
+        std::size_t operator()(const Span& span) const {
+            return std::hash<std::string_view>()(
+                std::string_view(*keys).substr(span.offset, span.size));
+        }
+    };
+    struct Equal {
+        const std::string* keys;
+        bool operator()(const Span& a, const Span& b) const {
+            const std::string_view all(*keys);
+            return all.substr(a.offset, a.size) == all.substr(b.offset, b.size);
+        }
+    };
+    std::string keys_;
+    std::unordered_set<Span, Hash, Equal> set_;
 };
 
 // What svnserve's access-file parser refuses, entry by entry, then for the file as a whole.
+// Every structure grows with the file by a constant per entry: sections and keys in hash sets
+// sized from the file at the start, groups and aliases only for their definitions.
 class AuthzCheck {
 public:
+    explicit AuthzCheck(std::string_view content)
+        : sections_(content.size() / 256 + 16), rules_(content.size() / 256 + 16) {}
+
     std::optional<Fault> see(const Entry& entry) {
         switch (entry.kind) {
             case Entry::Kind::Bad:
@@ -78,11 +130,13 @@ public:
                   [](auto a, auto b) { return a->second.at.line < b->second.at.line; });
         for (const auto* group : inorder)
             if (auto fault = expand(group->first, group->second)) return fault;
+        std::string key;
         for (const auto& rule : namedrules_) {
-            if (rule.name[0] == '@' && !groups_.count(rule.name))
-                return Fault{rule.at.line, rule.at.text, "规则引用了未定义的组"};
-            if (rule.name[0] == '&' && !aliases_.count(rule.name))
-                return Fault{rule.at.line, rule.at.text, "规则引用了未定义的别名"};
+            key.assign(rule.name);
+            if (rule.name[0] == '@' && !groups_.count(key))
+                return rule.at.fault("规则引用了未定义的组");
+            if (rule.name[0] == '&' && !aliases_.count(key))
+                return rule.at.fault("规则引用了未定义的别名");
         }
         return std::nullopt;
     }
@@ -90,11 +144,11 @@ public:
 private:
     std::optional<Fault> section(const Entry& entry) {
         if (!sections_.emplace(entry.name).second) return faultat(entry, "同一个节出现了不止一次");
-        const auto name = readsectionname(entry.name);
-        if (name.kind == SectionName::Kind::Invalid) return faultat(entry, name.fault);
-        if (name.kind == SectionName::Kind::Rules && !rules_.insert(name.key).second)
+        readsectionname(entry.name, name_);
+        if (name_.kind == SectionName::Kind::Invalid) return faultat(entry, name_.fault);
+        if (name_.kind == SectionName::Kind::Rules && !rules_.insert(name_.key))
             return faultat(entry, "这个节与前面的一个节描述的是同一条规则");
-        kind_ = name.kind;
+        kind_ = name_.kind;
         return std::nullopt;
     }
 
@@ -102,7 +156,7 @@ private:
         const bool decorated = entry.name.empty() || isdecorated(entry.name);
         if (kind_ == SectionName::Kind::Groups) {
             if (decorated) return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
-            Group group{faultat(entry, ""), groupmembers(entry.value)};
+            Group group{atof(entry), groupmembers(entry.value)};
             if (!groups_.emplace("@" + std::string(entry.name), std::move(group)).second)
                 return faultat(entry, "同一个组定义了不止一次");
         } else if (kind_ == SectionName::Kind::Aliases) {
@@ -114,7 +168,7 @@ private:
             std::string_view who = entry.name;
             if (!who.empty() && who[0] == '~') who.remove_prefix(1);
             if (!who.empty() && (who[0] == '@' || who[0] == '&'))
-                namedrules_.push_back({std::string(who), faultat(entry, "")});
+                namedrules_.push_back({who, atof(entry)});
         }
         return std::nullopt;
     }
@@ -123,7 +177,7 @@ private:
         auto& state = states_[name];  // 1 while expanding, 2 when done
         if (state == 2) return std::nullopt;
         state = 1;
-        auto at = [&](const char* reason) { return Fault{group.at.line, group.at.text, reason}; };
+        auto at = [&](const char* reason) { return group.at.fault(reason); };
         for (const auto& member : group.members) {
             if (member[0] == '&' && !aliases_.count(member)) return at("组的成员里有未定义的别名");
             if (member[0] != '@') continue;
@@ -137,7 +191,8 @@ private:
     }
 
     std::unordered_set<std::string_view> sections_;
-    std::unordered_set<std::string> rules_;
+    KeySet rules_;
+    SectionName name_;  // the section just read; its strings keep their memory
     std::map<std::string, Group> groups_;
     std::set<std::string> aliases_;
     std::vector<NamedRule> namedrules_;
@@ -148,9 +203,9 @@ private:
 }  // namespace
 
 std::optional<Fault> authzfault(std::string_view content) {
-    AuthzCheck check;
+    AuthzCheck check(content);
     std::optional<Fault> first;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (!first) first = check.see(entry);
     });
     return first ? first : check.finish();
@@ -159,7 +214,7 @@ std::optional<Fault> authzfault(std::string_view content) {
 std::optional<Fault> passwdfault(std::string_view content) {
     std::optional<Fault> first;
     bool users = false;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Bad && !first) first = faultat(entry, entry.fault);
         if (entry.kind == Entry::Kind::Section && equalsnocase(entry.name, "users")) users = true;
     });

@@ -21,7 +21,7 @@ std::vector<std::string> listusers() {
 std::vector<std::string> listitems() {
     const std::string content = readfile(AuthzPath);
     std::vector<std::string> names;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         std::string item;
         if (entry.kind == Entry::Kind::Section && isrootsection(entry.name, item))
             names.push_back(std::move(item));

@@ -52,7 +52,7 @@ public:
         // Built as svnserve builds it: a section exists from its first name on; a name that
         // [DEFAULT] holds already is set there, even from a line of [users].
         std::string section;
-        readconfig(content, [&](const Entry& entry) {
+        readentries(content, [&](const Entry& entry) {
             if (entry.kind == Entry::Kind::Section) section = folded(entry.name);
             if (entry.kind != Entry::Kind::Option) return;
             auto key = folded(entry.name);
@@ -143,7 +143,7 @@ std::string rebuilt(std::string_view content, const std::string& name, const std
     Rebuild output(content, userline.size() + 16);
     bool found = false, inusers = false, indefault = false;
     std::size_t endofusers = std::string::npos;  // where the last [users] section ends so far
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) {
             if (inusers) endofusers = output.size();
             inusers = isusers(entry);
@@ -175,7 +175,7 @@ std::string rebuilt(std::string_view content, const std::string& name, const std
 
 void eachuser(std::string_view content, const std::function<void(const Entry&)>& each) {
     bool inusers = false;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) inusers = isusers(entry);
         if (inusers && entry.kind == Entry::Kind::Option) each(entry);
     });

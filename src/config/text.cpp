@@ -47,8 +47,22 @@ bool isblank(std::string_view text) {
     return true;
 }
 
+namespace {
+
+std::string& spare() {
+    static thread_local std::string buffer;
+    return buffer;
+}
+
+}  // namespace
+
+void giveback(std::string&& content) {
+    if (content.capacity() > spare().capacity()) spare() = std::move(content);
+}
+
 Rebuild::Rebuild(std::string_view content, std::size_t extra)
-    : content_(content), lineend_(lineendof(content)) {
+    : content_(content), lineend_(lineendof(content)), output_(std::move(spare())) {
+    output_.clear();
     output_.reserve(content.size() + extra + 4);
     output_.append(byteordermark(content));
 }

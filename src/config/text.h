@@ -62,6 +62,9 @@ std::string_view lineendof(std::string_view content);
 // Empty or spaces only; the CRs that svnserve skips do not count.
 bool isblank(std::string_view text);
 
+// A rebuilt content that is no longer needed: its memory serves the next Rebuild.
+void giveback(std::string&& content);
+
 // The new content of a rebuilt file: its byte-order mark, the kept lines byte for byte with
 // their own line ends, and the added lines in the file's style. Kept lines that follow each
 // other in the old content are copied as one block, which keeps rebuilding a large file cheap.
