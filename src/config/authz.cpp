@@ -216,16 +216,16 @@ void additemsection(const std::string& item) {
         AuthzPath, FileKind::Authz,
         [&](std::string_view content) {
             const std::string key = rootkey(item);
-            std::string output(content);
             bool there = false;
             readentries(content, [&](const Entry& entry) {
                 if (entry.kind == Entry::Kind::Section && isrootof(entry, key)) there = true;
             });
-            if (there) return output;
-            const auto lineend = lineendof(content);
-            if (!output.empty() && output.back() != '\n') output += lineend;
-            output.append("[").append(rootsectionof(item)).append("]").append(lineend);
-            return output;
+            if (there) return std::string(content);
+            // The file as it is, its last line ended, then the header.
+            Rebuild output(content, item.size() + 8);
+            output.keep(content.substr(byteordermark(content).size()));
+            output.add("[" + rootsectionof(item) + "]");
+            return output.take();
         },
         true);
 }

@@ -25,6 +25,17 @@ std::string_view firstline(const Entry& entry) {
     return text;
 }
 
+namespace detail {
+thread_local ReadWatch* readwatch = nullptr;
+}  // namespace detail
+
+Entry readline(std::string_view line, bool insection) {
+    Entry found{};
+    auto keep = [&](const Entry& entry) { found = entry; };
+    detail::Reader<decltype(keep)>(line, keep).single(insection);
+    return found;
+}
+
 void readconfig(std::string_view content, const std::function<void(const Entry&)>& each) {
     readentries(content, each);
 }

@@ -71,14 +71,33 @@ std::string folded(std::string_view name);
 // Keeps an entry's lines in a rebuild; a blank line goes, as on every rebuild.
 void keepentry(Rebuild& output, const Entry& entry);
 
+// The entry that `line` (one line, without its line end) is on its own, as a line that is not
+// the file's first, after a section header when `insection`. Continuation lines do not apply.
+Entry readline(std::string_view line, bool insection);
+
 namespace detail {
+
+// Told every entry of one reading of `content` by whichever reader reads it first: so an edit
+// gets the checked state of the file it read from the editor's own pass over it.
+struct ReadWatch {
+    std::string_view content;
+    bool finished = false;  // one whole pass was seen
+    virtual void see(const Entry& entry) = 0;
+    virtual ~ReadWatch() = default;
+};
+extern thread_local ReadWatch* readwatch;
 
 // The reader, split as svnserve's own: what kind a line is, then a section's name, an
 // option's name and value, and the continuation lines of a value.
 template <class Each>
 class Reader {
 public:
-    Reader(std::string_view content, Each& each) : content_(content), each_(each) {}
+    Reader(std::string_view content, Each& each) : content_(content), each_(each) {
+        ReadWatch* const watch = readwatch;
+        if (watch && !watch->finished && watch->content.data() == content.data() &&
+            watch->content.size() == content.size())
+            watch_ = watch;
+    }
 
     void run() {
         std::size_t start = byteordermark(content_).size();
@@ -87,6 +106,16 @@ public:
             line_ = nextline(content_, start);
             line(i == 0);
         }
+        flush();
+        if (watch_) watch_->finished = true;
+    }
+
+    // One line, not the first, in a section or not.
+    void single(bool insection) {
+        insection_ = insection;
+        std::size_t start = 0;
+        line_ = nextline(content_, start);
+        line(false);
         flush();
     }
 
@@ -175,21 +204,27 @@ private:
 
     void add(Entry::Kind kind, std::string_view name = {}) {
         flush();
-        each_({kind, 1, number_, line_.whole, name, {}, nullptr});
+        hand({kind, 1, number_, line_.whole, name, {}, nullptr});
     }
 
     void bad(const char* fault) {
         flush();
-        each_({Entry::Kind::Bad, 1, number_, line_.whole, {}, {}, fault});
+        hand({Entry::Kind::Bad, 1, number_, line_.whole, {}, {}, fault});
     }
 
     void flush() {
-        if (pending_) each_(option_);
+        if (pending_) hand(option_);
         pending_ = false;
+    }
+
+    void hand(const Entry& entry) {
+        if (watch_) watch_->see(entry);
+        each_(entry);
     }
 
     std::string_view content_;
     Each& each_;
+    ReadWatch* watch_ = nullptr;
     Line line_;
     std::size_t number_ = 0;
     Entry option_{};

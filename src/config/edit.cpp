@@ -8,6 +8,10 @@
 
 namespace orvane {
 
+namespace detail {
+void (*editaudit)(bool sure, bool refused) = nullptr;
+}  // namespace detail
+
 namespace {
 
 std::optional<Fault> faultof(FileKind kind, std::string_view content) {
@@ -30,9 +34,16 @@ void editfile(const std::string& path, FileKind kind,
     // no buffer and makes its own.
     std::string content = std::move(readbuffer());
     readinto(path, content, missingisempty);
+    // The edit's own pass over the file checks it on the way; the result is then checked from
+    // what the rebuild changed, and read again in full only when that cannot tell.
+    CheckedRead checked(kind == FileKind::Authz, content);
     std::string updated = change(content);
+    const bool sure = checked.accepts(updated);
+    std::optional<Fault> fault;
+    if (!sure) fault = faultof(kind, updated);
+    if (detail::editaudit)
+        detail::editaudit(sure, sure ? faultof(kind, updated).has_value() : fault.has_value());
     // The old file's verdict matters only when the new one would be refused.
-    const auto fault = faultof(kind, updated);
     if (fault && !faultof(kind, content)) throw RefusedEdit(*fault);
     if (updated != content) detail::replacecontent(path, updated);
     giveback(std::move(updated));

@@ -1,6 +1,8 @@
 #include "config/faults.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -57,6 +59,7 @@ At atof(const Entry& entry) {
 struct Group {
     At at;  // its definition, for a report
     std::vector<std::string> members;
+    std::size_t offset = 0;  // where its line begins in the file
 };
 
 struct NamedRule {
@@ -76,6 +79,13 @@ public:
         if (set_.insert(span).second) return true;
         keys_.resize(span.offset);
         return false;
+    }
+    bool contains(std::string_view key) {
+        const Span span{keys_.size(), key.size()};
+        keys_.append(key);
+        const bool found = set_.count(span) > 0;
+        keys_.resize(span.offset);
+        return found;
     }
 
 private:
@@ -106,7 +116,18 @@ private:
 class AuthzCheck {
 public:
     explicit AuthzCheck(std::string_view content)
-        : sections_(content.size() / 256 + 16), rules_(content.size() / 256 + 16) {}
+        : base_(content.data()),
+          sections_(content.size() / 256 + 16),
+          rules_(content.size() / 256 + 16) {}
+
+    // The sections as read, when asked to keep them: for the check of an edit of the file.
+    struct Section {
+        std::size_t offset;
+        SectionName::Kind kind;
+        std::string_view name;
+        std::string key;
+    };
+    std::vector<Section>* sectionlist = nullptr;
 
     std::optional<Fault> see(const Entry& entry) {
         switch (entry.kind) {
@@ -149,19 +170,26 @@ private:
         if (name_.kind == SectionName::Kind::Rules && !rules_.insert(name_.key))
             return faultat(entry, "这个节与前面的一个节描述的是同一条规则");
         kind_ = name_.kind;
+        if (sectionlist)
+            sectionlist->push_back({where(entry), name_.kind, entry.name,
+                                    name_.kind == SectionName::Kind::Rules ? name_.key : ""});
         return std::nullopt;
+    }
+
+    std::size_t where(const Entry& entry) const {
+        return static_cast<std::size_t>(entry.whole.data() - base_);
     }
 
     std::optional<Fault> option(const Entry& entry) {
         const bool decorated = entry.name.empty() || isdecorated(entry.name);
         if (kind_ == SectionName::Kind::Groups) {
             if (decorated) return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
-            Group group{atof(entry), groupmembers(entry.value)};
+            Group group{atof(entry), groupmembers(entry.value), where(entry)};
             if (!groups_.emplace("@" + std::string(entry.name), std::move(group)).second)
                 return faultat(entry, "同一个组定义了不止一次");
         } else if (kind_ == SectionName::Kind::Aliases) {
             if (decorated) return faultat(entry, "别名不能为空，也不能以 @ $ & * ~ 开头");
-            if (!aliases_.insert("&" + std::string(entry.name)).second)
+            if (!aliases_.emplace("&" + std::string(entry.name), where(entry)).second)
                 return faultat(entry, "同一个别名定义了不止一次");
         } else {
             if (const char* why = accessfault(entry.name, entry.value)) return faultat(entry, why);
@@ -190,17 +218,293 @@ private:
         return std::nullopt;
     }
 
+    friend class orvane::AuthzRead;
+    const char* base_;
     std::unordered_set<std::string_view> sections_;
     KeySet rules_;
     SectionName name_;  // the section just read; its strings keep their memory
     std::map<std::string, Group> groups_;
-    std::set<std::string> aliases_;
+    std::map<std::string, std::size_t> aliases_;  // where each one is defined
     std::vector<NamedRule> namedrules_;
     std::map<std::string, int> states_;
     SectionName::Kind kind_ = SectionName::Kind::Invalid;
 };
 
+// ---- The check of an edit's result from what the edit changed ----------------------------
+
+// The blocks of the old content that the new one keeps, for the question whether an old line
+// is still there.
+class KeptRanges {
+public:
+    explicit KeptRanges(const RebuildRecord& record) {
+        for (const auto& piece : record.pieces)
+            if (piece.kind == RebuildPiece::Kept) ranges_.push_back({piece.from, piece.size});
+        std::sort(ranges_.begin(), ranges_.end());
+    }
+    bool contains(std::size_t offset) const {
+        auto it = std::upper_bound(ranges_.begin(), ranges_.end(),
+                                   std::pair<std::size_t, std::size_t>(offset, SIZE_MAX));
+        if (it == ranges_.begin()) return false;
+        --it;
+        return offset < it->first + it->second;
+    }
+
+private:
+    std::vector<std::pair<std::size_t, std::size_t>> ranges_;
+};
+
+// The old sections as a pass read them: where each header begins and the kind of options it
+// takes; the kind -1 stands for the lines before the first header, which hold no options in a
+// file that svnserve accepts.
+struct OldSection {
+    std::size_t offset;
+    int kind;
+    bool kept = false;
+};
+
+// Whether `result` is the last rebuild of `content`, both without lines at their start that
+// svnserve reads differently there (CRs, a byte-order mark that follows them).
+bool describes(const RebuildRecord& record, std::string_view content, std::string_view result) {
+    if (!record.valid || record.old.data() != content.data() ||
+        record.old.size() != content.size() || record.result.data() != result.data() ||
+        record.result.size() != result.size())
+        return false;
+    for (const std::string_view text : {content, result}) {
+        const auto start = text.substr(byteordermark(text).size());
+        if (!start.empty() && (start[0] == '\r' || start[0] == '\xEF')) return false;
+    }
+    return true;
+}
+
+// Goes through the new content piece by piece. A kept block holds the old entries unchanged,
+// read as before as long as each of its parts lands in a section that takes the same kind of
+// options as its old one; each old header in it is marked kept and `kept` is told of it. Each
+// added line goes to `added`, which may change the current kind. False as soon as one of them
+// cannot tell.
+template <class Added, class Kept>
+bool walk(const RebuildRecord& record, std::vector<OldSection>& sections, Added added, Kept kept) {
+    int current = -1;
+    for (const auto& piece : record.pieces) {
+        if (piece.kind == RebuildPiece::LineEnd) continue;
+        if (piece.kind == RebuildPiece::Added) {
+            const auto text = record.result.substr(piece.at, piece.size);
+            std::size_t start = 0;
+            while (start < text.size())
+                if (!added(nextline(text, start).text, current)) return false;
+            continue;
+        }
+        std::size_t pos = piece.from;
+        const std::size_t end = piece.from + piece.size;
+        auto after = std::upper_bound(
+            sections.begin(), sections.end(), pos,
+            [](std::size_t at, const OldSection& section) { return at < section.offset; });
+        std::ptrdiff_t index = (after - sections.begin()) - 1;
+        auto enter = [&](std::ptrdiff_t at) {
+            auto& section = sections[static_cast<std::size_t>(at)];
+            section.kept = true;
+            current = section.kind;
+            kept(section);
+        };
+        if (index >= 0 && sections[static_cast<std::size_t>(index)].offset == pos) enter(index);
+        for (;;) {
+            const auto nextindex = static_cast<std::size_t>(index + 1);
+            const std::size_t next =
+                nextindex < sections.size() ? sections[nextindex].offset : SIZE_MAX;
+            const std::size_t partend = std::min(next, end);
+            const int kind = index < 0 ? -1 : sections[static_cast<std::size_t>(index)].kind;
+            if (partend > pos && kind != -1 && kind != current) return false;
+            if (next >= end) break;
+            ++index;
+            enter(index);
+            pos = next;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+class AuthzRead : public detail::ReadWatch {
+public:
+    explicit AuthzRead(std::string_view read) : check_(read) {
+        content = read;
+        check_.sectionlist = &sections_;
+    }
+
+    void see(const Entry& entry) override {
+        if (!faulty_ && check_.see(entry)) faulty_ = true;
+    }
+
+    bool accepts(std::string_view result) {
+        if (!finished || faulty_ || check_.finish()) return false;
+        const RebuildRecord& record = lastrebuild();
+        if (!describes(record, content, result)) return false;
+        std::vector<OldSection> old;
+        old.reserve(sections_.size());
+        for (const auto& section : sections_)
+            old.push_back({section.offset, static_cast<int>(section.kind)});
+
+        struct Header {
+            std::string_view name;
+            std::string key;
+        };
+        std::vector<Header> headers;
+        std::map<std::string, Group> groups;
+        std::map<std::string, std::size_t> aliases;
+        std::vector<NamedRule> named;
+        SectionName read;
+        auto added = [&](std::string_view line, int& current) {
+            const Entry entry = readline(line, current != -1);
+            switch (entry.kind) {
+                case Entry::Kind::Empty:
+                case Entry::Kind::Comment:
+                    return true;
+                case Entry::Kind::Bad:
+                    return false;
+                case Entry::Kind::Section:
+                    readsectionname(entry.name, read);
+                    if (read.kind == SectionName::Kind::Invalid) return false;
+                    headers.push_back({entry.name, read.kind == SectionName::Kind::Rules
+                                                       ? read.key
+                                                       : std::string()});
+                    current = static_cast<int>(read.kind);
+                    return true;
+                case Entry::Kind::Option:
+                    break;
+            }
+            const bool decorated = entry.name.empty() || isdecorated(entry.name);
+            if (current == static_cast<int>(SectionName::Kind::Groups)) {
+                if (decorated) return false;
+                Group group{{0, {}}, groupmembers(entry.value)};
+                return groups.emplace("@" + std::string(entry.name), std::move(group)).second;
+            }
+            if (current == static_cast<int>(SectionName::Kind::Aliases)) {
+                if (decorated) return false;
+                return aliases.emplace("&" + std::string(entry.name), 0).second;
+            }
+            if (accessfault(entry.name, entry.value)) return false;
+            std::string_view who = entry.name;
+            if (!who.empty() && who[0] == '~') who.remove_prefix(1);
+            if (!who.empty() && (who[0] == '@' || who[0] == '&')) named.push_back({who, {}});
+            return true;
+        };
+        if (!walk(record, old, added, [](const OldSection&) {})) return false;
+
+        // A new header may repeat neither an old one that stays nor another new one, by name
+        // or by the rule it describes.
+        for (std::size_t i = 0; i < headers.size(); ++i) {
+            for (std::size_t k = 0; k < i; ++k)
+                if (headers[k].name == headers[i].name ||
+                    (!headers[i].key.empty() && headers[k].key == headers[i].key))
+                    return false;
+            const bool oldname = check_.sections_.count(headers[i].name) > 0;
+            const bool oldkey = !headers[i].key.empty() && check_.rules_.contains(headers[i].key);
+            if (oldname || oldkey)
+                for (std::size_t k = 0; k < sections_.size(); ++k)
+                    if (old[k].kept && (sections_[k].name == headers[i].name ||
+                                        (oldkey && sections_[k].key == headers[i].key)))
+                        return false;
+        }
+
+        // Definitions: one that goes must come back under its name, so that every old rule
+        // still names something; a changed or new one puts the group graph to the test again.
+        const KeptRanges keptranges(record);
+        bool changed = !groups.empty() || !aliases.empty();
+        for (const auto& [name, group] : check_.groups_) {
+            const bool stays = keptranges.contains(group.offset);
+            if (stays && groups.count(name)) return false;
+            if (!stays && !groups.count(name)) return false;
+            if (stays) groups.emplace(name, group);
+        }
+        for (const auto& [name, offset] : check_.aliases_) {
+            const bool stays = keptranges.contains(offset);
+            if (stays && aliases.count(name)) return false;
+            if (!stays && !aliases.count(name)) return false;
+            if (stays) aliases.emplace(name, offset);
+        }
+        if (!changed) {
+            for (const auto& rule : named) {
+                const std::string name(rule.name);
+                if (name[0] == '@' && !check_.groups_.count(name)) return false;
+                if (name[0] == '&' && !check_.aliases_.count(name)) return false;
+            }
+            return true;
+        }
+        AuthzCheck graph(result);
+        graph.groups_ = std::move(groups);
+        graph.aliases_ = std::move(aliases);
+        graph.namedrules_ = std::move(named);
+        return !graph.finish();
+    }
+
+private:
+    AuthzCheck check_;
+    std::vector<AuthzCheck::Section> sections_;
+    bool faulty_ = false;
+};
+
+class PasswdRead : public detail::ReadWatch {
+public:
+    explicit PasswdRead(std::string_view read) { content = read; }
+
+    void see(const Entry& entry) override {
+        if (entry.kind == Entry::Kind::Bad) faulty_ = true;
+        if (entry.kind != Entry::Kind::Section) return;
+        const bool users = equalsnocase(entry.name, "users");
+        users_ = users_ || users;
+        sections_.push_back({static_cast<std::size_t>(entry.whole.data() - content.data()),
+                             entry.name.empty() ? 0 : 1});
+        usersections_.push_back(users);
+    }
+
+    bool accepts(std::string_view result) {
+        if (!finished || faulty_ || !users_) return false;
+        const RebuildRecord& record = lastrebuild();
+        if (!describes(record, content, result)) return false;
+        bool users = false;
+        auto added = [&](std::string_view line, int& current) {
+            const Entry entry = readline(line, current == 1);
+            if (entry.kind == Entry::Kind::Bad) return false;
+            if (entry.kind == Entry::Kind::Section) {
+                current = entry.name.empty() ? 0 : 1;
+                users = users || equalsnocase(entry.name, "users");
+            }
+            return true;
+        };
+        auto kept = [&](const OldSection& section) {
+            users = users || usersections_[static_cast<std::size_t>(&section - sections_.data())];
+        };
+        return walk(record, sections_, added, kept) && users;
+    }
+
+private:
+    std::vector<OldSection> sections_;
+    std::vector<bool> usersections_;
+    bool faulty_ = false, users_ = false;
+};
+
+CheckedRead::CheckedRead(bool authz, std::string_view content) {
+    if (authz)
+        authz_ = std::make_unique<AuthzRead>(content);
+    else
+        passwd_ = std::make_unique<PasswdRead>(content);
+    previous_ = detail::readwatch;
+    detail::readwatch = authz_ ? static_cast<detail::ReadWatch*>(authz_.get()) : passwd_.get();
+}
+
+CheckedRead::~CheckedRead() {
+    stop();
+}
+
+void CheckedRead::stop() {
+    if (!stopped_) detail::readwatch = previous_;
+    stopped_ = true;
+}
+
+bool CheckedRead::accepts(std::string_view result) {
+    stop();
+    return authz_ ? authz_->accepts(result) : passwd_->accepts(result);
+}
 
 std::optional<Fault> authzfault(std::string_view content) {
     AuthzCheck check(content);

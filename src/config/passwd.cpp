@@ -161,14 +161,13 @@ std::string rebuilt(std::string_view content, const std::string& name, const std
     });
     if (deleting || found) return output.finish();
     if (inusers) endofusers = output.size();
-    std::string text = output.finish();
-    const std::string line = userline + std::string(output.lineend());
-    if (endofusers == std::string::npos)
-        text.insert(text.size() - output.lineend().size(),
-                    "[users]" + std::string(output.lineend()) + line);
-    else
-        text.insert(endofusers, line);
-    return text;
+    if (endofusers == std::string::npos) {
+        output.add("[users]");
+        output.add(userline);
+    } else {
+        output.insert(endofusers, userline + std::string(output.lineend()));
+    }
+    return output.finish();
 }
 
 }  // namespace

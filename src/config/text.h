@@ -65,6 +65,29 @@ bool isblank(std::string_view text);
 // A rebuilt content that is no longer needed: its memory serves the next Rebuild.
 void giveback(std::string&& content);
 
+// What a rebuild made of its content, in the order of the new content: blocks of whole lines
+// kept from the old content, and added text.
+struct RebuildPiece {
+    enum Kind : unsigned char {
+        Kept,
+        Added,
+        LineEnd  // the line end that a kept last line without one got
+    } kind;
+    std::size_t from;  // kept: where the block begins in the old content
+    std::size_t at;    // where it begins in the new content
+    std::size_t size;
+};
+
+struct RebuildRecord {
+    std::string_view old, result;  // result: as it was returned
+    std::vector<RebuildPiece> pieces;
+    bool valid = false;
+};
+
+// The record of the last rebuild that this thread finished; it describes a result only when
+// `result` still points at that result's bytes.
+RebuildRecord& lastrebuild();
+
 // The new content of a rebuilt file: its byte-order mark, the kept lines byte for byte with
 // their own line ends, and the added lines in the file's style. Kept lines that follow each
 // other in the old content are copied as one block, which keeps rebuilding a large file cheap.
@@ -80,6 +103,9 @@ public:
     // file, a line that starts with a byte-order mark (it would become the file's mark).
     void blank(std::string_view whole);
     void add(std::string_view text);
+    // Whole lines, line ends included, inserted at `at` of the bytes so far, which must be
+    // where a line begins.
+    void insert(std::size_t at, std::string_view lines);
     std::string_view lineend() const { return lineend_; }
     // The bytes so far, the block not yet copied included.
     std::size_t size() const { return output_.size() + (runend_ - runbegin_); }
@@ -90,8 +116,12 @@ public:
 
 private:
     void flush();
+    void record(RebuildPiece::Kind kind, std::size_t from, std::size_t size);
+    std::string publish();
     std::string_view content_, lineend_;
     std::string output_;
+    std::vector<RebuildPiece> pieces_;
+    bool valid_ = true;
     std::vector<std::string_view> blanks_;   // blank lines that go unless an indented line follows
     std::size_t runbegin_ = 0, runend_ = 0;  // a block of `content_` not yet copied
 };
