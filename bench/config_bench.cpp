@@ -5,11 +5,13 @@
 // and the growth of each one per ten times the lines.
 //   cmake --build build --target orvane_bench && build/bench/orvane_bench
 // The folders: ORVANE_BENCH_DISK (default /var/tmp) and ORVANE_BENCH_TMPFS (default /dev/shm).
-// On a busy machine add --benchmark_repetitions=5: the table then uses the medians.
+// On a busy machine add --benchmark_repetitions=5: the table then uses the fastest of the
+// repetitions, which the other programs of the machine disturb the least.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -241,14 +243,18 @@ void Listusers(benchmark::State& state) {
     finish(state, PasswdPath);
 }
 
-// Each operation's median (or only) time by place, name and size.
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+// Each operation's fastest (or only) time by place, name and size.
 class Table : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.error_occurred ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min"))
                 continue;
             if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
             // "<place>/<operation>/<lines>"
@@ -267,7 +273,8 @@ public:
                         place.c_str());
             for (const auto& [operation, bysize] : operations) {
                 const bool passwd =
-                    operation.find("user") != std::string::npos && operation != "Dropuserrules";
+                    operation == "Floor_Passwd" ||
+                    (operation.find("user") != std::string::npos && operation != "Dropuserrules");
                 const auto floor = operations.find(passwd ? "Floor_Passwd" : "Floor_Authz");
                 std::printf("  %-16s", operation.c_str());
                 for (const auto& [lines, time] : bysize) {
@@ -311,6 +318,7 @@ void registerat(const std::string& place, const Folder& folder) {
                                      })
             ->RangeMultiplier(10)
             ->Range(1000, 1000000)
+            ->ComputeStatistics("min", fastest)
             ->Unit(benchmark::kMillisecond);
     }
 }
@@ -334,6 +342,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name, check)
             ->RangeMultiplier(10)
             ->Range(1000, 1000000)
+            ->ComputeStatistics("min", fastest)
             ->Unit(benchmark::kMillisecond);
     Table table;
     benchmark::RunSpecifiedBenchmarks(&table);

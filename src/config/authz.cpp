@@ -16,15 +16,22 @@ namespace orvane {
 
 namespace {
 
+// The name of a section as read, in memory that serves every section of a pass.
+const SectionName& nameof(const Entry& section) {
+    static thread_local SectionName name;
+    readsectionname(section.name, name);
+    return name;
+}
+
 // Which kind of section a line belongs to, for the editors below.
 SectionName::Kind kindof(const Entry& section) {
-    return readsectionname(section.name).kind;
+    return nameof(section).kind;
 }
 
 // The root section of `item` in the way svnserve reads it: "[item:/]", or any other name
 // that describes the same rule.
 bool isrootof(const Entry& section, const std::string& key) {
-    const auto name = readsectionname(section.name);
+    const auto& name = nameof(section);
     return name.kind == SectionName::Kind::Rules && name.key == key;
 }
 
@@ -33,7 +40,7 @@ std::string rootkey(const std::string& item) {
 }
 
 bool isof(const Entry& section, const std::string& item) {
-    const auto name = readsectionname(section.name);
+    const auto& name = nameof(section);
     return name.kind == SectionName::Kind::Rules && name.repository == item;
 }
 

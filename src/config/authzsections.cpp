@@ -170,7 +170,8 @@ std::string rootsectionof(const std::string& item) {
 bool isrootsection(std::string_view name, std::string& item) {
     if (name.size() < 2 || name.substr(name.size() - 2) != ":/") return false;
     // Only what svnserve reads as that repository's root: "[:/]" names none.
-    const auto read = readsectionname(name);
+    static thread_local SectionName read;
+    readsectionname(name, read);
     if (read.kind != SectionName::Kind::Rules || !read.root ||
         read.repository.size() + 2 != name.size())
         return false;

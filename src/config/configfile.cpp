@@ -31,6 +31,7 @@ thread_local ReadWatch* readwatch = nullptr;
 
 Entry readline(std::string_view line, bool insection) {
     Entry found{};
+    if (line.empty()) return found;  // Empty
     auto keep = [&](const Entry& entry) { found = entry; };
     detail::Reader<decltype(keep)>(line, keep).single(insection);
     return found;

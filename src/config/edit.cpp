@@ -63,13 +63,13 @@ void reportfaults() {
 }
 
 void reportfault(const std::string& path, FileKind kind) {
-    std::string content;
+    std::shared_ptr<const std::string> content;
     try {
-        content = readfile(path);
+        content = readshared(path);
     } catch (const FileError&) {
         return;
     }
-    if (const auto fault = faultof(kind, content)) reportfault(path, kind, *fault);
+    if (const auto fault = faultof(kind, *content)) reportfault(path, kind, *fault);
 }
 
 void reportfault(const std::string& path, FileKind kind, const Fault& fault) {

@@ -67,47 +67,128 @@ struct NamedRule {
     At at;
 };
 
-// Keys of rule sections, one after the other in one string: a set of them holds only where
-// each one lies, so that keys never cost an allocation of their own.
-class KeySet {
+// Memory that the checks of one thread pass on from one file to the next: a large file's
+// tables then land in pages that are mapped already, instead of fresh ones that fault in.
+template <class T>
+class Reused {
 public:
-    explicit KeySet(std::size_t expected) : set_(expected, Hash{&keys_}, Equal{&keys_}) {}
-    // False when the key was there already.
-    bool insert(std::string_view key) {
-        const Span span{keys_.size(), key.size()};
-        keys_.append(key);
-        if (set_.insert(span).second) return true;
-        keys_.resize(span.offset);
-        return false;
+    Reused() {
+        auto& spares = pool();
+        if (!spares.empty()) {
+            value_ = std::move(spares.back());
+            spares.pop_back();
+        }
+        value_.clear();
     }
-    bool contains(std::string_view key) {
-        const Span span{keys_.size(), key.size()};
-        keys_.append(key);
-        const bool found = set_.count(span) > 0;
-        keys_.resize(span.offset);
-        return found;
+    ~Reused() {
+        auto& spares = pool();
+        if (spares.size() < 4) spares.push_back(std::move(value_));
+    }
+    Reused(const Reused&) = delete;
+    Reused& operator=(const Reused&) = delete;
+    T& operator*() { return value_; }
+    const T& operator*() const { return value_; }
+    T* operator->() { return &value_; }
+    const T* operator->() const { return &value_; }
+
+private:
+    static std::vector<T>& pool() {
+        static thread_local std::vector<T> spares;
+        return spares;
+    }
+    T value_;
+};
+
+// A set of byte strings that all lie in one growing string: each slot holds only the hash
+// and where its string lies, in one table probed linearly, so that an insertion costs no
+// allocation of its own and the set stays a constant number of bytes per string.
+class SpanSet {
+public:
+    SpanSet(const std::string_view* bytes, std::size_t expected) : bytes_(bytes) {
+        std::size_t size = 16;
+        while (size < expected * 2) size *= 2;
+        slots_->assign(size, Slot{});
+    }
+    // False when an equal string is in the set already.
+    bool insert(std::size_t offset, std::size_t size) {
+        const std::string_view text = bytes_->substr(offset, size);
+        const std::size_t hash = std::hash<std::string_view>()(text) | 1;  // 0: empty slot
+        auto& slots = *slots_;
+        for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+            Slot& slot = slots[i];
+            if (slot.hash == 0) {
+                slot = {hash, offset, size};
+                if (++count_ * 2 > slots.size()) grow();
+                return true;
+            }
+            if (slot.hash == hash && bytes_->substr(slot.offset, slot.size) == text) return false;
+        }
+    }
+    bool contains(std::string_view text) const {
+        const std::size_t hash = std::hash<std::string_view>()(text) | 1;
+        const auto& slots = *slots_;
+        for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+            const Slot& slot = slots[i];
+            if (slot.hash == 0) return false;
+            if (slot.hash == hash && bytes_->substr(slot.offset, slot.size) == text) return true;
+        }
     }
 
 private:
-    struct Span {
-        std::size_t offset, size;
+    struct Slot {
+        std::size_t hash = 0, offset = 0, size = 0;
     };
-    struct Hash {
-        const std::string* keys;
-        std::size_t operator()(const Span& span) const {
-            return std::hash<std::string_view>()(
-                std::string_view(*keys).substr(span.offset, span.size));
+    void grow() {
+        auto& slots = *slots_;
+        std::vector<Slot> old(slots.size() * 2);
+        old.swap(slots);
+        for (const Slot& slot : old) {
+            if (slot.hash == 0) continue;
+            std::size_t i = slot.hash & (slots.size() - 1);
+            while (slots[i].hash != 0) i = (i + 1) & (slots.size() - 1);
+            slots[i] = slot;
         }
-    };
-    struct Equal {
-        const std::string* keys;
-        bool operator()(const Span& a, const Span& b) const {
-            const std::string_view all(*keys);
-            return all.substr(a.offset, a.size) == all.substr(b.offset, b.size);
-        }
-    };
-    std::string keys_;
-    std::unordered_set<Span, Hash, Equal> set_;
+    }
+    const std::string_view* bytes_;
+    Reused<std::vector<Slot>> slots_;
+    std::size_t count_ = 0;
+};
+
+// Keys of rule sections, one after the other in one string.
+class KeySet {
+public:
+    explicit KeySet(std::size_t expected) : set_(&view_, expected) {}
+    // False when the key was there already.
+    bool insert(std::string_view key) {
+        const std::size_t offset = keys_->size();
+        keys_->append(key);
+        view_ = *keys_;
+        if (set_.insert(offset, key.size())) return true;
+        keys_->resize(offset);
+        view_ = *keys_;
+        return false;
+    }
+    bool contains(std::string_view key) const { return set_.contains(key); }
+
+private:
+    Reused<std::string> keys_;
+    std::string_view view_;  // keys_, wherever its bytes are now
+    SpanSet set_;
+};
+
+// Names of sections: views into the file.
+class NameSet {
+public:
+    NameSet(std::string_view content, std::size_t expected)
+        : content_(content), set_(&content_, expected) {}
+    bool insert(std::string_view name) {
+        return set_.insert(static_cast<std::size_t>(name.data() - content_.data()), name.size());
+    }
+    bool contains(std::string_view name) const { return set_.contains(name); }
+
+private:
+    std::string_view content_;
+    SpanSet set_;
 };
 
 // What svnserve's access-file parser refuses, entry by entry, then for the file as a whole.
@@ -117,7 +198,7 @@ class AuthzCheck {
 public:
     explicit AuthzCheck(std::string_view content)
         : base_(content.data()),
-          sections_(content.size() / 256 + 16),
+          sections_(content, content.size() / 256 + 16),
           rules_(content.size() / 256 + 16) {}
 
     // The sections as read, when asked to keep them: for the check of an edit of the file.
@@ -164,7 +245,7 @@ public:
 
 private:
     std::optional<Fault> section(const Entry& entry) {
-        if (!sections_.emplace(entry.name).second) return faultat(entry, "同一个节出现了不止一次");
+        if (!sections_.insert(entry.name)) return faultat(entry, "同一个节出现了不止一次");
         readsectionname(entry.name, name_);
         if (name_.kind == SectionName::Kind::Invalid) return faultat(entry, name_.fault);
         if (name_.kind == SectionName::Kind::Rules && !rules_.insert(name_.key))
@@ -220,7 +301,7 @@ private:
 
     friend class orvane::AuthzRead;
     const char* base_;
-    std::unordered_set<std::string_view> sections_;
+    NameSet sections_;
     KeySet rules_;
     SectionName name_;  // the section just read; its strings keep their memory
     std::map<std::string, Group> groups_;
@@ -328,7 +409,7 @@ class AuthzRead : public detail::ReadWatch {
 public:
     explicit AuthzRead(std::string_view read) : check_(read) {
         content = read;
-        check_.sectionlist = &sections_;
+        check_.sectionlist = &*sections_;
     }
 
     void see(const Entry& entry) override {
@@ -339,9 +420,10 @@ public:
         if (!finished || faulty_ || check_.finish()) return false;
         const RebuildRecord& record = lastrebuild();
         if (!describes(record, content, result)) return false;
-        std::vector<OldSection> old;
-        old.reserve(sections_.size());
-        for (const auto& section : sections_)
+        Reused<std::vector<OldSection>> reused;
+        std::vector<OldSection>& old = *reused;
+        old.reserve(sections_->size());
+        for (const auto& section : *sections_)
             old.push_back({section.offset, static_cast<int>(section.kind)});
 
         struct Header {
@@ -397,12 +479,12 @@ public:
                 if (headers[k].name == headers[i].name ||
                     (!headers[i].key.empty() && headers[k].key == headers[i].key))
                     return false;
-            const bool oldname = check_.sections_.count(headers[i].name) > 0;
+            const bool oldname = check_.sections_.contains(headers[i].name);
             const bool oldkey = !headers[i].key.empty() && check_.rules_.contains(headers[i].key);
             if (oldname || oldkey)
-                for (std::size_t k = 0; k < sections_.size(); ++k)
-                    if (old[k].kept && (sections_[k].name == headers[i].name ||
-                                        (oldkey && sections_[k].key == headers[i].key)))
+                for (std::size_t k = 0; k < old.size(); ++k)
+                    if (old[k].kept && ((*sections_)[k].name == headers[i].name ||
+                                        (oldkey && (*sections_)[k].key == headers[i].key)))
                         return false;
         }
 
@@ -439,7 +521,7 @@ public:
 
 private:
     AuthzCheck check_;
-    std::vector<AuthzCheck::Section> sections_;
+    Reused<std::vector<AuthzCheck::Section>> sections_;
     bool faulty_ = false;
 };
 

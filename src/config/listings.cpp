@@ -10,7 +10,8 @@
 namespace orvane {
 
 std::vector<std::string> listusers() {
-    const std::string content = readfile(PasswdPath);
+    const auto shared = readshared(PasswdPath);
+    const std::string& content = *shared;
     std::vector<std::string> names;
     // At most one name per line: one allocation however long the file.
     names.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
@@ -19,7 +20,8 @@ std::vector<std::string> listusers() {
 }
 
 std::vector<std::string> listitems() {
-    const std::string content = readfile(AuthzPath);
+    const auto shared = readshared(AuthzPath);
+    const std::string& content = *shared;
     std::vector<std::string> names;
     readentries(content, [&](const Entry& entry) {
         std::string item;

@@ -11,6 +11,8 @@
 namespace orvane {
 
 int runprogram() {
+    // The start-up reads each file once, for the listings and the fault report alike.
+    auto once = std::make_unique<ReadOnce>();
     std::unique_ptr<Main> window;
     try {
         window = std::make_unique<Main>();
@@ -29,6 +31,7 @@ int runprogram() {
     window->show();
     // A hand edit that svnserve refuses locks everybody out: say so before anything else.
     reportfaults();
+    once.reset();
     return QApplication::exec();
 }
 
