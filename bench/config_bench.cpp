@@ -9,9 +9,11 @@
 // repetitions, which the other programs of the machine disturb the least.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,16 +100,22 @@ void finish(benchmark::State& state, const std::string& path) {
                             static_cast<int64_t>(fs::file_size(path)));
 }
 
-// The floor: what any durable replace of the file costs, done as plainly as the system allows.
+// The floor: what any durable replace of the file costs, done as plainly as the system allows:
+// the file read whole into memory that is ready for it, a sibling written, synced and renamed
+// over it, the folder synced.
 void durablereplace(const std::string& path) {
-    std::string content;
-    {
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        char buffer[65536];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) content.append(buffer, got);
-        std::fclose(in);
+    static std::string content;
+    const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    fstat(in, &info);
+    content.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t read = ::read(in, content.data() + got, content.size() - got);
+        if (read <= 0) std::abort();
+        got += static_cast<std::size_t>(read);
     }
+    close(in);
     const std::string sibling = path + ".floor";
     const int out = open(sibling.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     std::size_t done = 0;
@@ -136,49 +144,70 @@ void Floor_Authz(benchmark::State& state) {
     finish(state, AuthzPath);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Times `operation` and, just before it in each iteration, the floor on the same file: the
+// counter "floors" is the operation's time over the floor's, both summed over the same
+// iterations, so that the other programs of the machine weigh on both alike. `setup` runs
+// untimed before each pair.
+template <class Setup, class Operation>
+void paired(benchmark::State& state, const std::string& path, Setup setup, Operation operation) {
+    double optime = 0, floortime = 0;
+    for (auto _ : state) {
+        setup();
+        const auto start = Clock::now();
+        durablereplace(path);
+        const auto floored = Clock::now();
+        if (!operation()) {
+            state.SkipWithError("the operation failed");
+            break;
+        }
+        const auto done = Clock::now();
+        const double took = std::chrono::duration<double>(done - floored).count();
+        state.SetIterationTime(took);
+        optime += took;
+        floortime += std::chrono::duration<double>(floored - start).count();
+    }
+    state.counters["floors"] = floortime > 0 ? optime / floortime : 0;
+    finish(state, path);
+}
+
+void nothing() {}
+
 // Replaces one user's password in the middle, another password each time (an unchanged file
 // is not written): the file keeps its size from call to call.
 void Saveuser(benchmark::State& state) {
     put(PasswdPath, passwdof(state.range(0)));
     const std::string name = "user" + std::to_string(state.range(0) / 2);
     bool odd = false;
-    for (auto _ : state)
-        if (!saveuser(name, (odd = !odd) ? "changed" : "again", ""))
-            state.SkipWithError("saveuser failed");
-    finish(state, PasswdPath);
+    paired(state, PasswdPath, nothing,
+           [&] { return saveuser(name, (odd = !odd) ? "changed" : "again", ""); });
 }
 
-// A user added at the end; the file is put back between the calls, untimed.
+// A user added at the end; the file is put back between the calls.
 void Saveuser_New(benchmark::State& state) {
     const std::string before = passwdof(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        put(PasswdPath, before);
-        state.ResumeTiming();
-        if (!saveuser("newcomer", "secret", "")) state.SkipWithError("saveuser failed");
-    }
-    finish(state, PasswdPath);
+    paired(
+        state, PasswdPath, [&] { put(PasswdPath, before); },
+        [] { return saveuser("newcomer", "secret", ""); });
 }
 
 // A user with rules in the middle of the file: every line is looked at and the whole file
-// rewritten each time; the file is put back between the calls, untimed.
+// rewritten each time; the file is put back between the calls.
 void Dropuserrules(benchmark::State& state) {
     const std::string before = authzof(state.range(0));
     const std::string user = middleuser(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        put(AuthzPath, before);
-        state.ResumeTiming();
-        if (!dropuserrules(user)) state.SkipWithError("dropuserrules failed");
-    }
-    finish(state, AuthzPath);
+    paired(
+        state, AuthzPath, [&] { put(AuthzPath, before); }, [&] { return dropuserrules(user); });
 }
 
 void Getitemrules(benchmark::State& state) {
     put(AuthzPath, authzof(state.range(0)));
     const std::string item = middlerepo(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(getitemrules(item));
-    finish(state, AuthzPath);
+    paired(state, AuthzPath, nothing, [&] {
+        benchmark::DoNotOptimize(getitemrules(item));
+        return true;
+    });
 }
 
 // The section moves to the end each time, with other rules each time; the file keeps its size.
@@ -191,35 +220,27 @@ void Saveitemsection(benchmark::State& state) {
         sections[1] += "user" + std::to_string(i) + " = r\r\n";
     }
     bool odd = false;
-    for (auto _ : state)
-        if (!saveitemsection(item, "[" + item + ":/]\r\n" + sections[odd = !odd]))
-            state.SkipWithError("saveitemsection failed");
-    finish(state, AuthzPath);
+    paired(state, AuthzPath, nothing,
+           [&] { return saveitemsection(item, "[" + item + ":/]\r\n" + sections[odd = !odd]); });
 }
 
-// A repository's sections go; the file is put back between the calls, untimed.
+// A repository's sections go; the file is put back between the calls.
 void Dropitemsection(benchmark::State& state) {
     const std::string before = authzof(state.range(0));
     const std::string item = middlerepo(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        put(AuthzPath, before);
-        state.ResumeTiming();
-        if (!dropitemsection(item)) state.SkipWithError("dropitemsection failed");
-    }
-    finish(state, AuthzPath);
+    paired(
+        state, AuthzPath, [&] { put(AuthzPath, before); }, [&] { return dropitemsection(item); });
 }
 
-// A new repository's header at the end; the file is put back between the calls, untimed.
+// A new repository's header at the end; the file is put back between the calls.
 void Additemsection(benchmark::State& state) {
     const std::string before = authzof(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        put(AuthzPath, before);
-        state.ResumeTiming();
-        additemsection("newrepo");
-    }
-    finish(state, AuthzPath);
+    paired(
+        state, AuthzPath, [&] { put(AuthzPath, before); },
+        [] {
+            additemsection("newrepo");
+            return true;
+        });
 }
 
 // The check of an access file alone, in memory.
@@ -239,8 +260,10 @@ void Check_Passwd(benchmark::State& state) {
 
 void Listusers(benchmark::State& state) {
     put(PasswdPath, passwdof(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(listusers());
-    finish(state, PasswdPath);
+    paired(state, PasswdPath, nothing, [] {
+        benchmark::DoNotOptimize(listusers());
+        return true;
+    });
 }
 
 double fastest(const std::vector<double>& times) {
@@ -253,40 +276,40 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.error_occurred ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min"))
-                continue;
-            if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
+            if (run.error_occurred) continue;
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            const bool middle = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!single && !fastest && !middle) continue;
             // "<place>/<operation>/<lines>"
             const std::string name = run.run_name.function_name;
             const auto slash = name.find('/');
             if (slash == std::string::npos) continue;
             const long lines = std::atol(run.run_name.args.c_str());
-            times_[name.substr(0, slash)][name.substr(slash + 1)][lines] =
-                run.GetAdjustedRealTime();
+            auto& row = rows_[name.substr(0, slash)][name.substr(slash + 1)][lines];
+            if (single || fastest) row.time = run.GetAdjustedRealTime();
+            const auto floors = run.counters.find("floors");
+            if ((single || middle) && floors != run.counters.end()) row.floors = floors->second;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const auto& [place, operations] : times_) {
-            std::printf("\n%s: time as a multiple of the durable replace of the same file\n",
-                        place.c_str());
+        for (const auto& [place, operations] : rows_) {
+            std::printf(
+                "\n%s: multiple of the durable replace of the same file, timed beside "
+                "it (median), and growth per ten times the lines (fastest)\n",
+                place.c_str());
             for (const auto& [operation, bysize] : operations) {
-                const bool passwd =
-                    operation == "Floor_Passwd" ||
-                    (operation.find("user") != std::string::npos && operation != "Dropuserrules");
-                const auto floor = operations.find(passwd ? "Floor_Passwd" : "Floor_Authz");
                 std::printf("  %-16s", operation.c_str());
-                for (const auto& [lines, time] : bysize) {
+                for (const auto& [lines, row] : bysize) {
                     std::printf("  %8ld:", lines);
-                    if (floor != operations.end() && floor->second.count(lines) &&
-                        operation.rfind("Check", 0) != 0)
-                        std::printf(" %5.2fx", time / floor->second.at(lines));
+                    if (row.floors > 0)
+                        std::printf(" %5.2fx", row.floors);
                     else
                         std::printf("       ");
                     const auto smaller = bysize.find(lines / 10);
-                    if (smaller != bysize.end())
-                        std::printf(" (%5.1fx per 10x)", time / smaller->second);
+                    if (smaller != bysize.end() && smaller->second.time > 0)
+                        std::printf(" (%5.1fx per 10x)", row.time / smaller->second.time);
                     else
                         std::printf("                 ");
                 }
@@ -296,27 +319,36 @@ public:
     }
 
 private:
-    std::map<std::string, std::map<std::string, std::map<long, double>>> times_;
+    struct Row {
+        double time = 0, floors = 0;
+    };
+    std::map<std::string, std::map<std::string, std::map<long, Row>>> rows_;
 };
 
 using Operation = void (*)(benchmark::State&);
 
 void registerat(const std::string& place, const Folder& folder) {
-    const std::pair<const char*, Operation> operations[] = {
-        {"Floor_Passwd", Floor_Passwd},       {"Saveuser", Saveuser},
-        {"Saveuser_New", Saveuser_New},       {"Listusers", Listusers},
-        {"Floor_Authz", Floor_Authz},         {"Dropuserrules", Dropuserrules},
-        {"Saveitemsection", Saveitemsection}, {"Dropitemsection", Dropitemsection},
-        {"Additemsection", Additemsection},   {"Getitemrules", Getitemrules},
+    struct Named {
+        const char* name;
+        Operation operation;
+        bool paired;  // timed beside the floor
     };
-    for (const auto& [name, operation] : operations) {
+    const Named operations[] = {
+        {"Floor_Passwd", Floor_Passwd, false},      {"Saveuser", Saveuser, true},
+        {"Saveuser_New", Saveuser_New, true},       {"Listusers", Listusers, true},
+        {"Floor_Authz", Floor_Authz, false},        {"Dropuserrules", Dropuserrules, true},
+        {"Saveitemsection", Saveitemsection, true}, {"Dropitemsection", Dropitemsection, true},
+        {"Additemsection", Additemsection, true},   {"Getitemrules", Getitemrules, true},
+    };
+    for (const auto& [name, operation, paired] : operations) {
         const Folder* at = &folder;
-        benchmark::RegisterBenchmark((place + "/" + name).c_str(),
-                                     [at, operation](benchmark::State& state) {
-                                         at->use();
-                                         operation(state);
-                                     })
-            ->RangeMultiplier(10)
+        auto* registered = benchmark::RegisterBenchmark(
+            (place + "/" + name).c_str(), [at, operation = operation](benchmark::State& state) {
+                at->use();
+                operation(state);
+            });
+        if (paired) registered->UseManualTime();
+        registered->RangeMultiplier(10)
             ->Range(1000, 1000000)
             ->ComputeStatistics("min", fastest)
             ->Unit(benchmark::kMillisecond);

@@ -112,12 +112,12 @@ public:
     // False when an equal string is in the set already.
     bool insert(std::size_t offset, std::size_t size) {
         const std::string_view text = bytes_->substr(offset, size);
-        const std::size_t hash = std::hash<std::string_view>()(text) | 1;  // 0: empty slot
+        const std::uint32_t hash = hashof(text);
         auto& slots = *slots_;
         for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
             Slot& slot = slots[i];
             if (slot.hash == 0) {
-                slot = {hash, offset, size};
+                slot = {hash, static_cast<std::uint32_t>(size), offset};
                 if (++count_ * 2 > slots.size()) grow();
                 return true;
             }
@@ -125,7 +125,7 @@ public:
         }
     }
     bool contains(std::string_view text) const {
-        const std::size_t hash = std::hash<std::string_view>()(text) | 1;
+        const std::uint32_t hash = hashof(text);
         const auto& slots = *slots_;
         for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
             const Slot& slot = slots[i];
@@ -135,9 +135,15 @@ public:
     }
 
 private:
+    // Sixteen bytes, so that four share a cache line: the table of a large file is probed far
+    // beyond the caches. A string is one line of a file, far below 4 GiB.
     struct Slot {
-        std::size_t hash = 0, offset = 0, size = 0;
+        std::uint32_t hash = 0, size = 0;
+        std::size_t offset = 0;
     };
+    static std::uint32_t hashof(std::string_view text) {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>()(text)) | 0x80000000u;
+    }
     void grow() {
         auto& slots = *slots_;
         std::vector<Slot> old(slots.size() * 2);
