@@ -192,10 +192,6 @@ std::vector<std::string> groupmembers(std::string_view value) {
     return list;
 }
 
-bool isdecorated(std::string_view name) {
-    return !name.empty() && RuleDecorations.find(name[0]) != std::string_view::npos;
-}
-
 bool isuserrule(std::string_view name) {
     return !isdecorated(name);
 }

@@ -72,7 +72,7 @@ Rebuild::Rebuild(std::string_view content, std::size_t extra)
     output_.append(byteordermark(content));
 }
 
-void Rebuild::keep(std::string_view whole) {
+void Rebuild::keepother(std::string_view whole) {
     if (whole.empty()) return;
     if (!blanks_.empty()) {
         // Indented: whitespace first (after the CRs that svnserve skips), then some text.
@@ -84,7 +84,7 @@ void Rebuild::keep(std::string_view whole) {
         auto blanks = std::move(blanks_);
         blanks_.clear();
         if (indented || mark)
-            for (const auto line : blanks) keep(line);
+            for (const auto line : blanks) keepother(line);
     }
     const auto begin = static_cast<std::size_t>(whole.data() - content_.data());
     if (begin != runend_ || runbegin_ == runend_) {

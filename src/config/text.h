@@ -97,7 +97,15 @@ public:
     explicit Rebuild(std::string_view content, std::size_t extra = 0);
     // Lines of `content` as they stand there, line ends included (a last line without one
     // gets one).
-    void keep(std::string_view whole);
+    void keep(std::string_view whole) {
+        // Most often the line right after the block so far: the block only grows.
+        if (blanks_.empty() && runbegin_ != runend_ && !whole.empty() && whole.back() == '\n' &&
+            whole.data() == content_.data() + runend_) {
+            runend_ += whole.size();
+            return;
+        }
+        keepother(whole);
+    }
     // A blank line goes, unless an indented line follows it (without the blank line svnserve
     // would read that line as the continuation of the option above), or, at the start of a
     // file, a line that starts with a byte-order mark (it would become the file's mark).
@@ -115,6 +123,7 @@ public:
     std::string take();
 
 private:
+    void keepother(std::string_view whole);
     void flush();
     void record(RebuildPiece::Kind kind, std::size_t from, std::size_t size);
     std::string publish();
