@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -232,12 +233,9 @@ public:
     // Every group's members must resolve, without a cycle; then every rule's group or alias
     // must be defined.
     std::optional<Fault> finish() {
-        std::vector<const std::pair<const std::string, Group>*> inorder;
-        for (const auto& group : groups_) inorder.push_back(&group);
-        std::sort(inorder.begin(), inorder.end(),
-                  [](auto a, auto b) { return a->second.at.line < b->second.at.line; });
-        for (const auto* group : inorder)
-            if (auto fault = expand(group->first, group->second)) return fault;
+        // In the order of their definitions, so that the first fault in the file is reported.
+        for (const std::string* name : order_)
+            if (auto fault = expand(*name, groups_.at(*name))) return fault;
         std::string key;
         for (const auto& rule : namedrules_) {
             key.assign(rule.name);
@@ -272,8 +270,10 @@ private:
         if (kind_ == SectionName::Kind::Groups) {
             if (decorated) return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
             Group group{atof(entry), groupmembers(entry.value), where(entry)};
-            if (!groups_.emplace("@" + std::string(entry.name), std::move(group)).second)
-                return faultat(entry, "同一个组定义了不止一次");
+            const auto [at, fresh] =
+                groups_.emplace("@" + std::string(entry.name), std::move(group));
+            if (!fresh) return faultat(entry, "同一个组定义了不止一次");
+            order_.push_back(&at->first);
         } else if (kind_ == SectionName::Kind::Aliases) {
             if (decorated) return faultat(entry, "别名不能为空，也不能以 @ $ & * ~ 开头");
             if (!aliases_.emplace("&" + std::string(entry.name), where(entry)).second)
@@ -310,10 +310,11 @@ private:
     NameSet sections_;
     KeySet rules_;
     SectionName name_;  // the section just read; its strings keep their memory
-    std::map<std::string, Group> groups_;
-    std::map<std::string, std::size_t> aliases_;  // where each one is defined
+    std::unordered_map<std::string, Group> groups_;
+    std::vector<const std::string*> order_;                 // the groups' names, as defined
+    std::unordered_map<std::string, std::size_t> aliases_;  // where each one is defined
     std::vector<NamedRule> namedrules_;
-    std::map<std::string, int> states_;
+    std::unordered_map<std::string, int> states_;
     SectionName::Kind kind_ = SectionName::Kind::Invalid;
 };
 
@@ -437,8 +438,8 @@ public:
             std::string key;
         };
         std::vector<Header> headers;
-        std::map<std::string, Group> groups;
-        std::map<std::string, std::size_t> aliases;
+        std::unordered_map<std::string, Group> groups;
+        std::unordered_map<std::string, std::size_t> aliases;
         std::vector<NamedRule> named;
         SectionName read;
         auto added = [&](std::string_view line, int& current) {
@@ -520,6 +521,7 @@ public:
         }
         AuthzCheck graph(result);
         graph.groups_ = std::move(groups);
+        for (const auto& group : graph.groups_) graph.order_.push_back(&group.first);
         graph.aliases_ = std::move(aliases);
         graph.namedrules_ = std::move(named);
         return !graph.finish();
