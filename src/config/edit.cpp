@@ -37,6 +37,7 @@ void editfile(const std::string& path, FileKind kind,
     // The edit's own pass over the file checks it on the way; the result is then checked from
     // what the rebuild changed, and read again in full only when that cannot tell.
     CheckedRead checked(kind == FileKind::Authz, content);
+    lastrebuild().valid = false;  // only a rebuild of this edit may describe its result
     std::string updated = change(content);
     const bool sure = checked.accepts(updated);
     std::optional<Fault> fault;

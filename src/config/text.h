@@ -85,7 +85,8 @@ struct RebuildRecord {
 };
 
 // The record of the last rebuild that this thread finished; it describes a result only when
-// `result` still points at that result's bytes.
+// `result` still points at that result's bytes, so an editor returns a rebuild's result as
+// finish() or take() gave it, never changed in place.
 RebuildRecord& lastrebuild();
 
 // The new content of a rebuilt file: its byte-order mark, the kept lines byte for byte with
