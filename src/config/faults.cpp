@@ -100,50 +100,57 @@ private:
     T value_;
 };
 
-// A set of byte strings that all lie in one growing string: each slot holds only the hash
-// and where its string lies, in one table probed linearly, so that an insertion costs no
-// allocation of its own and the set stays a constant number of bytes per string.
-class SpanSet {
+// The rule sections read so far, by the rule each describes: the keys lie one after the other
+// in one string, the sections in one list, and a table of eight-byte slots (the hash, the
+// place in the list) finds them. Each insertion costs one probe of that table, which for a
+// large file lies beyond the caches, and no allocation of its own.
+class RuleSet {
 public:
-    SpanSet(const std::string_view* bytes, std::size_t expected) : bytes_(bytes) {
+    explicit RuleSet(std::size_t expected) {
         std::size_t size = 16;
         while (size < expected * 2) size *= 2;
         slots_->assign(size, Slot{});
     }
-    // False when an equal string is in the set already.
-    bool insert(std::size_t offset, std::size_t size) {
-        const std::string_view text = bytes_->substr(offset, size);
-        const std::uint32_t hash = hashof(text);
+    // The section read before with the same key, if any; otherwise this one is added.
+    std::optional<std::string_view> insert(std::string_view key, std::string_view name) {
+        const std::uint32_t hash = hashof(key);
         auto& slots = *slots_;
         for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
             Slot& slot = slots[i];
             if (slot.hash == 0) {
-                slot = {hash, static_cast<std::uint32_t>(size), offset};
-                if (++count_ * 2 > slots.size()) grow();
-                return true;
+                rules_->push_back({keys_->size(), key.size(), name});
+                keys_->append(key);
+                slot = {hash, static_cast<std::uint32_t>(rules_->size() - 1)};
+                if (rules_->size() * 2 > slots.size()) grow();
+                return std::nullopt;
             }
-            if (slot.hash == hash && bytes_->substr(slot.offset, slot.size) == text) return false;
+            if (slot.hash == hash && keyof(slot.index) == key) return (*rules_)[slot.index].name;
         }
     }
-    bool contains(std::string_view text) const {
-        const std::uint32_t hash = hashof(text);
+    bool contains(std::string_view key) const {
+        const std::uint32_t hash = hashof(key);
         const auto& slots = *slots_;
         for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
             const Slot& slot = slots[i];
             if (slot.hash == 0) return false;
-            if (slot.hash == hash && bytes_->substr(slot.offset, slot.size) == text) return true;
+            if (slot.hash == hash && keyof(slot.index) == key) return true;
         }
     }
 
 private:
-    // Sixteen bytes, so that four share a cache line: the table of a large file is probed far
-    // beyond the caches. A string is one line of a file, far below 4 GiB.
+    struct Rule {
+        std::size_t offset, size;  // of the key
+        std::string_view name;
+    };
     struct Slot {
-        std::uint32_t hash = 0, size = 0;
-        std::size_t offset = 0;
+        std::uint32_t hash = 0, index = 0;
     };
     static std::uint32_t hashof(std::string_view text) {
         return static_cast<std::uint32_t>(std::hash<std::string_view>()(text)) | 0x80000000u;
+    }
+    std::string_view keyof(std::uint32_t index) const {
+        const Rule& rule = (*rules_)[index];
+        return std::string_view(*keys_).substr(rule.offset, rule.size);
     }
     void grow() {
         auto& slots = *slots_;
@@ -156,46 +163,9 @@ private:
             slots[i] = slot;
         }
     }
-    const std::string_view* bytes_;
-    Reused<std::vector<Slot>> slots_;
-    std::size_t count_ = 0;
-};
-
-// Keys of rule sections, one after the other in one string.
-class KeySet {
-public:
-    explicit KeySet(std::size_t expected) : set_(&view_, expected) {}
-    // False when the key was there already.
-    bool insert(std::string_view key) {
-        const std::size_t offset = keys_->size();
-        keys_->append(key);
-        view_ = *keys_;
-        if (set_.insert(offset, key.size())) return true;
-        keys_->resize(offset);
-        view_ = *keys_;
-        return false;
-    }
-    bool contains(std::string_view key) const { return set_.contains(key); }
-
-private:
     Reused<std::string> keys_;
-    std::string_view view_;  // keys_, wherever its bytes are now
-    SpanSet set_;
-};
-
-// Names of sections: views into the file.
-class NameSet {
-public:
-    NameSet(std::string_view content, std::size_t expected)
-        : content_(content), set_(&content_, expected) {}
-    bool insert(std::string_view name) {
-        return set_.insert(static_cast<std::size_t>(name.data() - content_.data()), name.size());
-    }
-    bool contains(std::string_view name) const { return set_.contains(name); }
-
-private:
-    std::string_view content_;
-    SpanSet set_;
+    Reused<std::vector<Rule>> rules_;
+    Reused<std::vector<Slot>> slots_;
 };
 
 // What svnserve's access-file parser refuses, entry by entry, then for the file as a whole.
@@ -205,8 +175,7 @@ class AuthzCheck {
 public:
     explicit AuthzCheck(std::string_view content)
         : base_(content.data()),
-          sections_(content, content.size() / 256 + 16),
-          rules_(content.size() / 256 + 16) {}
+          rules_(static_cast<std::size_t>(std::count(content.begin(), content.end(), '['))) {}
 
     // The sections as read, when asked to keep them: for the check of an edit of the file.
     struct Section {
@@ -249,11 +218,20 @@ public:
 
 private:
     std::optional<Fault> section(const Entry& entry) {
-        if (!sections_.insert(entry.name)) return faultat(entry, "同一个节出现了不止一次");
+        // The same name twice describes the same rule twice; only [groups] and [aliases] are
+        // no rules.
         readsectionname(entry.name, name_);
         if (name_.kind == SectionName::Kind::Invalid) return faultat(entry, name_.fault);
-        if (name_.kind == SectionName::Kind::Rules && !rules_.insert(name_.key))
-            return faultat(entry, "这个节与前面的一个节描述的是同一条规则");
+        if (name_.kind == SectionName::Kind::Rules) {
+            if (const auto earlier = rules_.insert(name_.key, entry.name))
+                return faultat(entry, *earlier == entry.name
+                                          ? "同一个节出现了不止一次"
+                                          : "这个节与前面的一个节描述的是同一条规则");
+        } else {
+            bool& seen = name_.kind == SectionName::Kind::Groups ? groupsseen_ : aliasesseen_;
+            if (seen) return faultat(entry, "同一个节出现了不止一次");
+            seen = true;
+        }
         kind_ = name_.kind;
         if (sectionlist)
             sectionlist->push_back({where(entry), name_.kind, entry.name,
@@ -307,8 +285,8 @@ private:
 
     friend class orvane::AuthzRead;
     const char* base_;
-    NameSet sections_;
-    KeySet rules_;
+    RuleSet rules_;
+    bool groupsseen_ = false, aliasesseen_ = false;
     SectionName name_;  // the section just read; its strings keep their memory
     std::unordered_map<std::string, Group> groups_;
     std::vector<const std::string*> order_;                 // the groups' names, as defined
@@ -486,12 +464,11 @@ public:
                 if (headers[k].name == headers[i].name ||
                     (!headers[i].key.empty() && headers[k].key == headers[i].key))
                     return false;
-            const bool oldname = check_.sections_.contains(headers[i].name);
-            const bool oldkey = !headers[i].key.empty() && check_.rules_.contains(headers[i].key);
-            if (oldname || oldkey)
+            const bool rule = !headers[i].key.empty();
+            if (!rule || check_.rules_.contains(headers[i].key))
                 for (std::size_t k = 0; k < old.size(); ++k)
                     if (old[k].kept && ((*sections_)[k].name == headers[i].name ||
-                                        (oldkey && (*sections_)[k].key == headers[i].key)))
+                                        (rule && (*sections_)[k].key == headers[i].key)))
                         return false;
         }
 
