@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -168,14 +169,27 @@ private:
     Reused<std::vector<Slot>> slots_;
 };
 
+// At most as many sections as the file has "[": a table sized for them never grows.
+std::size_t headersatmost(std::string_view content) {
+    std::size_t count = 0;
+    if (content.empty()) return count;
+    const char* at = content.data();
+    const char* const end = at + content.size();
+    while (
+        (at = static_cast<const char*>(std::memchr(at, '[', static_cast<std::size_t>(end - at))))) {
+        ++count;
+        if (++at == end) break;
+    }
+    return count;
+}
+
 // What svnserve's access-file parser refuses, entry by entry, then for the file as a whole.
 // Every structure grows with the file by a constant per entry: sections and keys in hash sets
 // sized from the file at the start, groups and aliases only for their definitions.
 class AuthzCheck {
 public:
     explicit AuthzCheck(std::string_view content)
-        : base_(content.data()),
-          rules_(static_cast<std::size_t>(std::count(content.begin(), content.end(), '['))) {}
+        : base_(content.data()), rules_(headersatmost(content)) {}
 
     // The sections as read, when asked to keep them: for the check of an edit of the file.
     struct Section {
