@@ -40,10 +40,8 @@ void readentries(std::string_view content, Each&& each);
 // Where an option line's name ends: at its first "=" or ":", as svnserve finds it (the first
 // "=", unless a ":" stands before it). One pass, inline: every option line is cut here.
 inline std::size_t separatorof(std::string_view line) {
-    const char* const data = line.data();
-    for (std::size_t i = 0, size = line.size(); i < size; ++i)
-        if (data[i] == '=' || data[i] == ':') return i;
-    return std::string_view::npos;
+    const std::size_t at = firstof(line.data(), line.size(), '=', ':');
+    return at == line.size() ? std::string_view::npos : at;
 }
 
 // Without svnserve's whitespace at either end.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -34,20 +35,43 @@ struct Line {
 
 // A UTF-8 byte-order mark at the start of `content`, or nothing. It belongs to no line.
 std::string_view byteordermark(std::string_view content);
+// The place of the first of the bytes `a` or `b` in data[0..size), or `size`. Eight bytes at a
+// time, in the registers: the readers look for line ends and separators in every line, and
+// most lines are short enough that a call per line would cost more than the search.
+inline std::size_t firstof(const char* data, std::size_t size, char a, char b) {
+    std::size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const std::uint64_t wanta = ones * static_cast<unsigned char>(a);
+    const std::uint64_t wantb = ones * static_cast<unsigned char>(b);
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        // A byte of x is zero where the word holds the byte looked for; the lowest byte
+        // flagged is always a true one.
+        const std::uint64_t xa = word ^ wanta, xb = word ^ wantb;
+        const std::uint64_t found = ((xa - ones) & ~xa & highs) | ((xb - ones) & ~xb & highs);
+        if (found) return i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == a || data[i] == b) return i;
+    return size;
+}
+
 // The line of `content` that begins at `start`, which moves on to where the next one begins
 // (the size of `content` after the last line). `start` must be below that size. The one place
 // where lines are cut: inline, since every reading of a file calls it once per line.
 inline Line nextline(std::string_view content, std::size_t& start) {
     const char* const bytes = content.data();
     const std::size_t begin = start;
-    const auto* feed =
-        static_cast<const char*>(std::memchr(bytes + begin, '\n', content.size() - begin));
-    if (!feed) {
+    const std::size_t length = firstof(bytes + begin, content.size() - begin, '\n', '\n');
+    if (begin + length == content.size()) {
         start = content.size();
         const std::string_view rest(bytes + begin, content.size() - begin);
         return {rest, rest};
     }
-    start = static_cast<std::size_t>(feed - bytes) + 1;
+    start = begin + length + 1;
     std::size_t textend = start - 1;
     if (textend > begin && bytes[textend - 1] == '\r') --textend;
     return {std::string_view(bytes + begin, textend - begin),
