@@ -1,5 +1,10 @@
+#include <fstream>
+
 #include "calls.h"
 #include "checks.h"
+#include "config/authz.h"
+#include "config/edit.h"
+#include "config/installation.h"
 #include "failure.h"
 #include "files.h"
 #include "names.h"
@@ -77,13 +82,42 @@ void checksaveuser(const std::string& rawname, const std::string& rawpassword) {
     othersunchanged("saving", name, others, users);
 }
 
+void writeauthz(const std::string& bytes) {
+    std::ofstream(AuthzPath, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The access file `authz` as the removal of the user's access makes it; itself when that
+// removal fails.
+std::string withoutaccess(const std::string& authz, const std::string& name) {
+    const std::string now = readfiles().authz;
+    writeauthz(authz);
+    try {
+        removeuserrules(name);
+    } catch (const FileError&) {
+    } catch (const RefusedEdit&) {
+    }
+    const std::string result = readfiles().authz;
+    writeauthz(now);
+    return result;
+}
+
 void checkdeleteuser(const std::string& rawname) {
     const std::string name = spacetrimmed(rawname);
     const Files before = readfiles();
     const Others others = othersof(name, calllistusers(), before);
     const bool deleted = callsaveuser(rawname, DeletePlaceholder, "Yes");
-    unchangedonfailure(deleted, "saveuser in delete mode", before);
-    if (!deleted) return;
+    if (!deleted) {
+        // The access goes before the name: a deletion that fails on the password file leaves
+        // the user listed, and the access file without the user's access.
+        const Files after = readfiles();
+        if (after.passwd != before.passwd)
+            fail("saveuser in delete mode returned false but changed the password file");
+        if (after.authz != before.authz && after.authz != withoutaccess(before.authz, name))
+            fail(
+                "saveuser in delete mode returned false and changed the access file otherwise "
+                "than by removing the user's access");
+        return;
+    }
 
     const auto users = calllistusers();
     if (users && contains(*users, [&](const std::string& user) { return equalnocase(user, name); }))

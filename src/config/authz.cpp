@@ -237,31 +237,48 @@ void additemsection(const std::string& item) {
         true);
 }
 
+namespace {
+
+// The access file without the user's own rules, from every rule section, and with the user out
+// of every group; no definition of a group or an alias goes.
+std::string withoutuser(std::string_view content, const std::string& user) {
+    Rebuild rebuilt(content);
+    const bool leavegroups = !emptiesinvertedgroup(content, user);
+    auto scope = SectionName::Kind::Invalid;
+    readentries(content, [&](const Entry& entry) {
+        if (entry.kind == Entry::Kind::Section) scope = kindof(entry);
+        if (entry.kind == Entry::Kind::Option) {
+            if (scope == SectionName::Kind::Groups && leavegroups &&
+                dropmember(rebuilt, entry, user))
+                return;
+            if ((scope == SectionName::Kind::Rules || scope == SectionName::Kind::Invalid) &&
+                equalsnocase(entry.name, user))
+                return;
+        }
+        keepentry(rebuilt, entry);
+    });
+    return rebuilt.finish();
+}
+
+}  // namespace
+
+// A missing or empty access file holds no access of the user, and stays as it is.
+void removeuserrules(const std::string& user) {
+    editfile(
+        AuthzPath, FileKind::Authz,
+        [&](std::string_view content) {
+            return content.empty() ? std::string() : withoutuser(content, user);
+        },
+        true);
+}
+
 bool dropuserrules(const std::string& user) {
     // What the message shows when the rewrite fails: the beginning of the new file.
     std::string beginning;
     bool gathered = false, more = false;
     try {
         editfile(AuthzPath, FileKind::Authz, [&](std::string_view content) {
-            // The user's own rules go from every rule section and the user leaves every group;
-            // no definition of a group or an alias goes.
-            Rebuild rebuilt(content);
-            const bool leavegroups = !emptiesinvertedgroup(content, user);
-            auto scope = SectionName::Kind::Invalid;
-            readentries(content, [&](const Entry& entry) {
-                if (entry.kind == Entry::Kind::Section) scope = kindof(entry);
-                if (entry.kind == Entry::Kind::Option) {
-                    if (scope == SectionName::Kind::Groups && leavegroups &&
-                        dropmember(rebuilt, entry, user))
-                        return;
-                    if ((scope == SectionName::Kind::Rules ||
-                         scope == SectionName::Kind::Invalid) &&
-                        equalsnocase(entry.name, user))
-                        return;
-                }
-                keepentry(rebuilt, entry);
-            });
-            std::string output = rebuilt.finish();
+            std::string output = withoutuser(content, user);
             more = firstlines(output, beginning);
             gathered = true;
             return output;

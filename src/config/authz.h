@@ -20,4 +20,8 @@ bool dropuserrules(const std::string& user);
 // the result.
 void additemsection(const std::string& item);
 
+// dropuserrules without its message: the user's rules and group memberships leave the access
+// file. Throws FileError, and RefusedEdit when svnserve would refuse the result.
+void removeuserrules(const std::string& user);
+
 }  // namespace orvane

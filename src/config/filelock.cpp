@@ -81,7 +81,7 @@ FileLock::FileLock(const std::string& path) {
             }
             if (detail::trylock(file.handle)) break;
             if (std::chrono::steady_clock::now() >= deadline)
-                throw FileError(detail::heldelsewhere() + ": " + file.path);
+                throw LockBusy(detail::heldelsewhere() + ": " + file.path, path);
             waiting.begin();
             std::this_thread::sleep_for(Poll);
         }

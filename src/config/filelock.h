@@ -3,12 +3,25 @@
 #include <functional>
 #include <string>
 
+#include "config/fileerror.h"
+
 namespace orvane {
+
+// Another process held the lock of the file at `path` for longer than FileLock waits; what()
+// is the system's description and the lock file.
+struct LockBusy : FileError {
+    LockBusy(const std::string& what, std::string locked)
+        : FileError(what), path(std::move(locked)) {}
+    std::string path;
+};
 
 // Exclusive lock of one configuration file for a whole read-modify-write, so that two copies of
 // the program on one installation never lose each other's changes. The system drops it when
 // the process dies. Taking it again in the same process while it is held is allowed and does
-// nothing. Throws FileError when another process holds it for longer than a few seconds.
+// nothing. Throws LockBusy when another process holds it for longer than a few seconds.
+// An operation that changes both the password file and the access file takes the password
+// file's lock first, then the access file's, so that two such operations never wait for each
+// other.
 class FileLock {
 public:
     explicit FileLock(const std::string& path);

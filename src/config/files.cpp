@@ -102,13 +102,30 @@ void append(const std::string& path, const std::string& text) {
 }
 
 void copytemplate(const std::string& name) {
-    const std::string content = readfile(apppath("/conf/svnserve.conf"));
+    copytemplateinto(apppath("/backupsys/svnroot/" + name));
+}
+
+void copytemplateinto(const std::string& repository) {
+    const std::string source = apppath("/conf/svnserve.conf");
+    std::string content;
+    try {
+        content = readfile(source);
+    } catch (const FileError& error) {
+        throw FileError(source + ": " + error.what());
+    }
     std::string copy(byteordermark(content));
     copy.reserve(content.size() + 2);
     for (const auto& line : splitlines(content)) copy.append(line.text).append("\r\n");
-    const std::string target = apppath("/backupsys/svnroot/" + name + "/conf/svnserve.conf");
-    FileLock lock(target);
-    detail::replacecontent(target, copy);
+    const std::string target =
+        repository + PathSeparator + "conf" + PathSeparator + "svnserve.conf";
+    try {
+        FileLock lock(target);
+        detail::replacecontent(target, copy);
+    } catch (const LockBusy&) {
+        throw;
+    } catch (const FileError& error) {
+        throw FileError(target + ": " + error.what());
+    }
 }
 
 }  // namespace orvane

@@ -46,7 +46,10 @@ private:
 std::shared_ptr<const std::string> readshared(const std::string& path);
 
 // Replaces the settings file of repository `name` by a copy of the template, each line
-// ended by CR LF. Throws FileError when the template cannot be read or the target written.
+// ended by CR LF. Throws FileError when the template cannot be read or the target written;
+// its text names the file, then the system's description.
 void copytemplate(const std::string& name);
+// The same for the repository in the folder `repository`, wherever it is.
+void copytemplateinto(const std::string& repository);
 
 }  // namespace orvane

@@ -1,10 +1,14 @@
 #include "config/passwd.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "config/authz.h"
 #include "config/edit.h"
+#include "config/failure.h"
+#include "config/faults.h"
+#include "config/filelock.h"
 #include "config/installation.h"
 #include "config/messages.h"
 #include "config/text.h"
@@ -198,6 +202,72 @@ std::string getpassword(const std::string& name) {
     return Passwords(content, {}).of(name);
 }
 
+namespace {
+
+// The first line of every failure of saveuser; the reason follows on the next.
+Message failure(const std::string& reason = {}) {
+    return {"发生错误:\r\n" + reason, "错误", Icon::None};
+}
+
+bool failed(const std::string& reason, const std::string& path, const FileError& error) {
+    showmessage(withreason(failure(reason), path, error));
+    return false;
+}
+
+// The user's access goes before the user's name, under both files' locks: no crash and no busy
+// lock leaves a name that has gone from the password file with rules or memberships that the
+// next user of that name would get. Until the password file is written the user stays
+// listed, without any access.
+bool deleteuser(const std::string& name) {
+    const char* const kept = "用户没有删除：";
+    std::optional<FileLock> passwdlock, authzlock;
+    try {
+        passwdlock.emplace(PasswdPath);
+    } catch (const FileError& error) {
+        return failed(kept + std::string("无法锁定密码文件：\r\n"), PasswdPath, error);
+    }
+    try {
+        authzlock.emplace(AuthzPath);
+    } catch (const FileError& error) {
+        return failed(kept + std::string("无法锁定访问权限文件：\r\n"), AuthzPath, error);
+    }
+    // A password file that cannot be read, or whose new content svnserve would refuse, is
+    // left, and the access file with it.
+    try {
+        const std::string content = readfile(PasswdPath);
+        if (const auto fault = passwdfault(rebuilt(content, name, {}, true));
+            fault && !passwdfault(content)) {
+            showmessage(failure(kept + refusaltext(*fault)));
+            return false;
+        }
+    } catch (const FileError& error) {
+        return failed(kept + std::string("无法读取密码文件：\r\n"), PasswdPath, error);
+    }
+    try {
+        removeuserrules(name);
+    } catch (const FileError& error) {
+        return failed(kept + std::string("无法修改访问权限文件：\r\n"), AuthzPath, error);
+    } catch (const RefusedEdit& refused) {
+        showmessage(failure(kept + refusaltext(refused.fault)));
+        return false;
+    }
+    const char* const half =
+        "用户的访问权限已经全部删除，但无法从密码文件中删除这个用户：它仍然列出，但没有任何"
+        "访问权限。\r\n";
+    try {
+        editfile(PasswdPath, FileKind::Passwd,
+                 [&](std::string_view content) { return rebuilt(content, name, {}, true); });
+    } catch (const FileError& error) {
+        return failed(half, PasswdPath, error);
+    } catch (const RefusedEdit& refused) {
+        showmessage(failure(half + refusaltext(refused.fault)));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool saveuser(const std::string& rawname, const std::string& rawpassword,
               const std::string& deleteflag) {
     const std::string name = trimmed(rawname);
@@ -209,19 +279,17 @@ bool saveuser(const std::string& rawname, const std::string& rawpassword,
     if (!isacceptedname(name)) return refuse("用户名只能使用英文字母、数字或下划线!");
     if (!isacceptedpassword(password)) return refuse("密码不能包含换行符或“=”!");
 
+    if (deleting) return deleteuser(name);
     try {
         editfile(PasswdPath, FileKind::Passwd, [&](std::string_view content) {
-            return rebuilt(content, name, name + " = " + password, deleting);
+            return rebuilt(content, name, name + " = " + password, false);
         });
     } catch (const FileError& error) {
-        showmessage({"发生错误:\r\n", "错误", Icon::None, error.what()});
-        return false;
+        return failed({}, PasswdPath, error);
     } catch (const RefusedEdit& refused) {
-        showmessage({"发生错误:\r\n" + refusaltext(refused.fault), "错误", Icon::None});
+        showmessage(failure(refusaltext(refused.fault)));
         return false;
     }
-    // The rules go only once the user is gone, so a failed deletion changes neither file.
-    if (deleting) dropuserrules(name);
     return true;
 }
 

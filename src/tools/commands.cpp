@@ -15,17 +15,32 @@ const std::string escapedquote = "\\\"";
 // The Windows texts use AppPath exactly as it is, followed by backslash parts; the argument
 // vectors use the platform's own paths.
 
+// A repository is made in the staging folder, which svnserve does not serve, and moved below
+// the repository root only once it has the template's settings.
 Command createrepositoryline(const std::string& name) {
+    return createrepositoryline(name, {});
+}
+
+Command createrepositoryline(const std::string& name, const std::string& attempt) {
+    const std::string folder = attempt.empty() ? name : attempt + "/" + name;
+    std::string windowsfolder = folder;
+    for (char& c : windowsfolder)
+        if (c == '/') c = '\\';
     return {quote + AppPath + "\\backupsys\\svn\\bin\\svnadmin.exe" + quote +
-                " create --fs-type fsfs " + quote + AppPath + "\\backupsys\\svnroot\\" + name +
-                quote,
+                " create --fs-type fsfs " + quote + AppPath + "\\backupsys\\staging\\" +
+                windowsfolder + quote,
             {toolpath("svnadmin"), "create", "--fs-type", "fsfs",
-             apppath("/backupsys/svnroot/" + name)}};
+             apppath("/backupsys/staging/" + folder)}};
 }
 
 Command removerepositoryline(const std::string& name) {
     return {"cmd.exe /c rd /S/Q " + quote + AppPath + "\\backupsys\\svnroot\\" + name + quote,
             {"rm", "-rf", "--", apppath("/backupsys/svnroot/" + name)}};
+}
+
+Command removestagingline() {
+    return {"cmd.exe /c rd /S/Q " + quote + AppPath + "\\backupsys\\staging" + quote,
+            {"rm", "-rf", "--", apppath("/backupsys/staging")}};
 }
 
 // The service lines name Windows tools only; elsewhere the service binding does their work,

@@ -21,4 +21,8 @@ struct StartFailure : std::runtime_error {
 // its exit code. Throws StartFailure.
 int runhidden(const Command& command);
 
+// The same, but what the command writes to its error output is kept in `errors` (its first
+// 64 KiB, as the bytes it wrote), so that a failure can be told with the tool's own reason.
+int runhidden(const Command& command, std::string& errors);
+
 }  // namespace orvane

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tools/runner.h"
@@ -65,16 +67,54 @@ struct SpawnSettings {
     throw StartFailure(program + ": " + std::strerror(error));
 }
 
-}  // namespace
+// Both ends of a pipe, closed on every path.
+struct Pipe {
+    int ends[2] = {-1, -1};
+    Pipe() = default;
+    ~Pipe() {
+        close(0);
+        close(1);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    void close(int end) {
+        if (ends[end] >= 0) ::close(ends[end]);
+        ends[end] = -1;
+    }
+};
 
-int runhidden(const Command& command) {
+// Everything until the end of the output; what goes beyond the limit is read and dropped, so
+// that a talkative child never blocks on a full pipe.
+constexpr std::size_t ErrorLimit = 64 * 1024;
+
+void readall(int fd, std::string& into) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        const std::size_t room = ErrorLimit - std::min(into.size(), ErrorLimit);
+        into.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+    }
+}
+
+// The child's error output goes to `errors` when it is given, else to /dev/null like the rest.
+int run(const Command& command, std::string* errors) {
     if (command.argv.empty() || command.argv.front().empty())
         throw StartFailure("no program to run on this platform");
 
+    Pipe pipe;
+    if (errors) {
+        if (::pipe(pipe.ends) != 0) startfailure(command.argv.front(), errno);
+        for (int end : pipe.ends) fcntl(end, F_SETFD, FD_CLOEXEC);
+    }
+
     SpawnSettings settings;
     for (int fd = 0; fd <= 2; ++fd) {
-        const int error = posix_spawn_file_actions_addopen(&settings.actions, fd, "/dev/null",
-                                                           fd == 0 ? O_RDONLY : O_WRONLY, 0);
+        const int error = fd == 2 && errors
+                              ? posix_spawn_file_actions_adddup2(&settings.actions, pipe.ends[1], 2)
+                              : posix_spawn_file_actions_addopen(&settings.actions, fd, "/dev/null",
+                                                                 fd == 0 ? O_RDONLY : O_WRONLY, 0);
         if (error != 0) startfailure(command.argv.front(), error);
     }
     // The child starts with no blocked signals and default handlers, whatever the program set.
@@ -99,6 +139,12 @@ int runhidden(const Command& command) {
                                    argv.data(), environ);
     if (error != 0) startfailure(command.argv.front(), error);
 
+    if (errors) {
+        // Only the child may hold the writing end now, so the output ends when the child does.
+        pipe.close(1);
+        readall(pipe.ends[0], *errors);
+    }
+
     int status;
     while (waitpid(child, &status, 0) < 0) {
         // The child did start, so this is no start failure; its outcome is simply unknown.
@@ -107,6 +153,17 @@ int runhidden(const Command& command) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return 1;
+}
+
+}  // namespace
+
+int runhidden(const Command& command) {
+    return run(command, nullptr);
+}
+
+int runhidden(const Command& command, std::string& errors) {
+    errors.clear();
+    return run(command, &errors);
 }
 
 }  // namespace orvane

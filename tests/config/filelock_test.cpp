@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "config/authz.h"
+#include "config/failure.h"
 #include "config/filelock.h"
 #include "config/filesystem.h"
 #include "config/installation.h"
@@ -68,7 +69,10 @@ TEST(FileLock, EditFailsAsUsualAfterAFewSecondsWhileAnotherCopyHoldsTheLock) {
         bool (*edit)();
         std::vector<std::string> messages;
     } cases[] = {
-        {"saveuser", "conf/passwd", [] { return saveuser("carol", "pw", ""); }, {"发生错误:\r\n"}},
+        {"saveuser",
+         "conf/passwd",
+         [] { return saveuser("carol", "pw", ""); },
+         {"发生错误:\r\n" + std::string(LockBusyText)}},
         {"saveitemsection",
          "conf/authz",
          [] { return saveitemsection("A", "[A:/]\r\ncarol = rw"); },
@@ -89,11 +93,11 @@ TEST(FileLock, EditFailsAsUsualAfterAFewSecondsWhileAnotherCopyHoldsTheLock) {
         const auto waited = Clock::now() - start;
         EXPECT_GE(waited, 4s) << "gave up without waiting for the other copy";
         EXPECT_LT(waited, 20s);
-        // The usual failure text; the reason, which names the lock, on the next line.
+        // The usual failure text; the reason, in the program's words, and the file on the next.
         ASSERT_EQ(recorder.messages.size(), c.messages.size());
         for (std::size_t i = 0; i < c.messages.size(); ++i) {
             EXPECT_EQ(recorder.messages[i].text, c.messages[i]);
-            EXPECT_NE(recorder.messages[i].filebytes.find("passwd.lock"), std::string::npos);
+            EXPECT_EQ(recorder.messages[i].filebytes, installation.path(c.file));
         }
         EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nalice = a\r\n");
         EXPECT_EQ(installation.read("conf/authz"), "[A:/]\r\nalice = rw\r\n");

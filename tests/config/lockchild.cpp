@@ -1,11 +1,11 @@
 // The other copy of the program in the lock and kill tests: it saves, holds a lock, stops
-// inside a replace, or rewrites a file over and over, until it is done or killed.
-//   lockchild save APPPATH PREFIX COUNT GOFILE   COUNT saves of users PREFIX0..., once GOFILE
-//   exists lockchild hold PATH MARKER MILLISECONDS      holds PATH's lock, MARKER made once it is
-//   held lockchild try PATH                           exit 0 when PATH's lock is taken, 1 when
-//   refused lockchild pause APPPATH MARKER               a save that stops after writing its
-//   temporary file lockchild churn PATH VERSION MARKER          rewrites PATH with VERSION,
-//   VERSION+1, ...
+// inside a replace, rewrites a file over and over, or deletes a user, until done or killed.
+//   save APPPATH PREFIX COUNT GOFILE: COUNT saves of users PREFIX0..., once GOFILE exists
+//   hold PATH MARKER MILLISECONDS: holds PATH's lock, MARKER made once it is held
+//   try PATH: exit 0 when PATH's lock is taken, 1 when refused
+//   pause APPPATH MARKER: a save that stops after writing its temporary file
+//   churn PATH VERSION MARKER: rewrites PATH with VERSION, VERSION+1, ...
+//   delete APPPATH NAME: deletes user NAME
 // The exit code is the number of failed operations (at most 100); 101 is a wrong call.
 #include <chrono>
 #include <cstdlib>
@@ -84,6 +84,11 @@ int pause(const std::string& folder, const std::string& marker) {
     return saveuser("paused", "pw", "") ? 0 : 1;
 }
 
+int deleteuser(const std::string& folder, const std::string& name) {
+    useinstallation(folder);
+    return saveuser(name, "x", "Yes") ? 0 : 1;
+}
+
 int churn(const std::string& path, unsigned version, const std::string& marker) {
     touch(marker);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -105,6 +110,7 @@ int main(int argc, char** argv) {
         if (command == "hold" && argc == 5) return hold(argv[2], argv[3], std::atoi(argv[4]));
         if (command == "try" && argc == 3) return trylock(argv[2]);
         if (command == "pause" && argc == 4) return pause(argv[2], argv[3]);
+        if (command == "delete" && argc == 4) return deleteuser(argv[2], argv[3]);
         if (command == "churn" && argc == 5)
             return churn(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
                          argv[4]);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "config/filesystem.h"
 #include "config/installation.h"
 #include "config/listings.h"
 #include "config/passwd.h"
@@ -227,35 +228,49 @@ TEST(Saveuser, RefusesBadInputBeforeTouchingAnyFile) {
     }
 }
 
-void expectfileerror(const test::MessageRecorder& recorder) {
-    // The failure text, then the system's reason on the next line.
+// The failure's first line, then what failed and why: `text` after it, then the file and the
+// system's reason.
+void expectfileerror(const test::MessageRecorder& recorder, const std::string& text,
+                     const std::string& path) {
     ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].text, "发生错误:\r\n");
-    EXPECT_FALSE(recorder.messages[0].filebytes.empty());
+    EXPECT_EQ(recorder.messages[0].text, "发生错误:\r\n" + text);
+    EXPECT_EQ(recorder.messages[0].filebytes.rfind(path + ": ", 0), 0u)
+        << recorder.messages[0].filebytes;
+    EXPECT_GT(recorder.messages[0].filebytes.size(), path.size() + 2);
     EXPECT_EQ(recorder.messages[0].title, "错误");
     EXPECT_EQ(recorder.messages[0].icon, Icon::None);
 }
 
 TEST(Saveuser, UnreadablePasswordFileChangesNothing) {
-    for (const std::string flag : {"", "Yes"}) {
-        SCOPED_TRACE("delete flag \"" + flag + "\"");
+    const struct {
+        const char* flag;
+        const char* text;
+    } cases[] = {{"", ""}, {"Yes", "用户没有删除：无法读取密码文件：\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("delete flag \"") + c.flag + "\"");
         test::TempInstallation installation;
         test::MessageRecorder recorder;
         test::ReplaceWatch watch;
         installation.write("conf/authz", "[a:/]\r\nalice = rw\r\n");
-        EXPECT_FALSE(saveuser("alice", "pw", flag));
-        expectfileerror(recorder);
+        EXPECT_FALSE(saveuser("alice", "pw", c.flag));
+        expectfileerror(recorder, c.text, PasswdPath);
         EXPECT_EQ(watch.started(), 0);
         EXPECT_FALSE(test::exists(PasswdPath));
         EXPECT_EQ(installation.read("conf/authz"), "[a:/]\r\nalice = rw\r\n");
     }
 }
 
-// A deletion whose password rewrite fails leaves the user's rules in place too.
+// A save whose rewrite fails changes nothing; so does a deletion whose access file cannot be
+// changed, which is the first file a deletion writes.
 TEST(Saveuser, FailedRewriteChangesNeitherFile) {
-    for (const std::string flag : {"", "Yes"}) {
+    const struct {
+        const char* flag;
+        const char* text;
+        bool authz;
+    } cases[] = {{"", "", false}, {"Yes", "用户没有删除：无法修改访问权限文件：\r\n", true}};
+    for (const auto& c : cases) {
         for (const char* step : {"created", "written", "synced"}) {
-            SCOPED_TRACE("delete flag \"" + flag + "\", failing at " + step);
+            SCOPED_TRACE(std::string("delete flag \"") + c.flag + "\", failing at " + step);
             test::TempInstallation installation;
             test::MessageRecorder recorder;
             const std::string passwd = "[users]\r\nalice = old\r\n\r\n",
@@ -263,8 +278,8 @@ TEST(Saveuser, FailedRewriteChangesNeitherFile) {
             installation.write("conf/passwd", passwd);
             installation.write("conf/authz", authz);
             test::ReplaceWatch watch(step);
-            EXPECT_FALSE(saveuser("alice", "new", flag));
-            expectfileerror(recorder);
+            EXPECT_FALSE(saveuser("alice", "new", c.flag));
+            expectfileerror(recorder, c.text, c.authz ? AuthzPath : PasswdPath);
             EXPECT_EQ(watch.started(), 1);
             EXPECT_EQ(installation.read("conf/passwd"), passwd);
             EXPECT_EQ(installation.read("conf/authz"), authz);
@@ -272,17 +287,43 @@ TEST(Saveuser, FailedRewriteChangesNeitherFile) {
     }
 }
 
-// The user is gone; the access file's error is shown by the rules removal, and the deletion stands.
+// The access file is written first: when the password file then fails, the user stays listed
+// without any access, and the message says so.
+TEST(Saveuser, DeletionWhosePasswordRewriteFailsLeavesTheUserWithoutAccess) {
+    test::TempInstallation installation;
+    test::MessageRecorder recorder;
+    const std::string passwd = "[users]\r\nalice = a\r\nbob = b\r\n";
+    installation.write("conf/passwd", passwd);
+    installation.write("conf/authz",
+                       "[groups]\r\nteam = alice, bob\r\n[a:/]\r\nalice = rw\r\nbob = r\r\n");
+    static int replaces;
+    replaces = 0;
+    detail::replacehook = [](const char* step) {
+        if (std::string(step) == "created" && ++replaces == 2)
+            throw FileError("simulated failure of the second file");
+    };
+    const bool deleted = saveuser("alice", "x", "Yes");
+    detail::replacehook = nullptr;
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(replaces, 2);
+    expectfileerror(recorder,
+                    "用户的访问权限已经全部删除，但无法从密码文件中删除这个用户：它仍然列出，但"
+                    "没有任何访问权限。\r\n",
+                    PasswdPath);
+    EXPECT_EQ(installation.read("conf/passwd"), passwd);
+    EXPECT_EQ(installation.read("conf/authz"),
+              "[groups]\r\nteam = bob\r\n[a:/]\r\nbob = r\r\n\r\n");
+}
+
+// Without an access file there is no access to remove: the user goes, and no access file
+// appears.
 TEST(Saveuser, DeleteSucceedsWhenTheAccessFileIsMissing) {
     test::TempInstallation installation;
     test::MessageRecorder recorder;
     installation.write("conf/passwd", "[users]\r\nalice = a\r\nbob = b\r\n");
     EXPECT_TRUE(saveuser("alice", "x", "Yes"));
     EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nbob = b\r\n\r\n");
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].text, "发生错误:\r\n");
-    EXPECT_EQ(recorder.messages[0].filebytes, std::strerror(ENOENT));
-    EXPECT_EQ(recorder.messages[0].title, "错误");
+    EXPECT_TRUE(recorder.messages.empty());
     EXPECT_FALSE(test::exists(AuthzPath));
 }
 

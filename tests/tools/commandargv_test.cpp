@@ -17,13 +17,21 @@ namespace {
 TEST(CommandArguments, RepositoryLinesOnPosix) {
     test::TempInstallation installation;
     const std::string folder = installation.root() + "/backupsys/svnroot/demo";
-    const Command create = createrepositoryline("demo");
-    ASSERT_EQ(create.argv.size(), 5u);
-    EXPECT_EQ(create.argv[0], toolpath("svnadmin"));
-    EXPECT_EQ(std::vector<std::string>(create.argv.begin() + 1, create.argv.end()),
-              (std::vector<std::string>{"create", "--fs-type", "fsfs", folder}));
+    const std::string staging = installation.root() + "/backupsys/staging";
+    // A repository is made in the staging folder, in a creation's own subfolder or not.
+    const std::vector<std::pair<Command, std::string>> creations = {
+        {createrepositoryline("demo"), staging + "/demo"},
+        {createrepositoryline("demo", "k3x9q2ab"), staging + "/k3x9q2ab/demo"},
+    };
+    for (const auto& [create, made] : creations) {
+        ASSERT_EQ(create.argv.size(), 5u);
+        EXPECT_EQ(create.argv[0], toolpath("svnadmin"));
+        EXPECT_EQ(std::vector<std::string>(create.argv.begin() + 1, create.argv.end()),
+                  (std::vector<std::string>{"create", "--fs-type", "fsfs", made}));
+    }
     EXPECT_EQ(removerepositoryline("demo").argv,
               (std::vector<std::string>{"rm", "-rf", "--", folder}));
+    EXPECT_EQ(removestagingline().argv, (std::vector<std::string>{"rm", "-rf", "--", staging}));
 }
 
 TEST(CommandArguments, ServiceLinesHaveNoPosixStandIn) {

@@ -62,7 +62,7 @@ TEST(WindowsRepository, CreateThenDelete) {
     EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n[demo:/]\r\n");
     EXPECT_EQ(recorder.refreshes, 1);
 
-    // svnadmin refuses a folder that exists: nothing else changes.
+    // A folder that exists is named: nothing else changes.
     EXPECT_FALSE(createitem("demo", recorder.readnode()));
     EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n[demo:/]\r\n");
 
@@ -71,7 +71,12 @@ TEST(WindowsRepository, CreateThenDelete) {
     EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n\r\n");
     EXPECT_EQ(recorder.refreshes, 2);
     EXPECT_EQ(recorder.texts(),
-              (std::vector<std::string>{"创建库成功！", "创建库失败！", "库已经被移除！"}));
+              (std::vector<std::string>{
+                  "创建库成功！",
+                  "创建库失败！\r\n这个库的文件夹已经存在：\r\n" + installation.repository("demo"),
+                  "库已经被移除！"}));
+    // Nothing stays in the staging folder.
+    EXPECT_FALSE(test::exists(AppPath + "\\backupsys\\staging"));
 }
 
 TEST(WindowsRepository, MissingToolIsFailedCreation) {
@@ -80,7 +85,11 @@ TEST(WindowsRepository, MissingToolIsFailedCreation) {
     EXPECT_FALSE(createitem("demo", recorder.readnode()));
     EXPECT_FALSE(test::exists(installation.repository("demo")));
     EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n");
-    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"创建库失败！"});
+    // Why: the tool could not be started, in the system's words.
+    ASSERT_EQ(recorder.texts().size(), 1u);
+    const std::string start = "创建库失败！\r\n无法启动 svnadmin：\r\n";
+    EXPECT_EQ(recorder.texts()[0].rfind(start, 0), 0u) << recorder.texts()[0];
+    EXPECT_GT(recorder.texts()[0].size(), start.size());
     EXPECT_EQ(recorder.refreshes, 0);
 }
 
@@ -93,10 +102,28 @@ TEST(WindowsRepository, MissingTemplateUndoesCreation) {
     EXPECT_FALSE(createitem("demo", recorder.readnode()));
     EXPECT_FALSE(test::exists(installation.repository("demo")));
     EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n");
-    // The failure, and the system's reason on the next line.
-    EXPECT_EQ(recorder.texts(),
-              std::vector<std::string>{"创建库失败！\r\n" + std::string(std::strerror(ENOENT))});
+    // The failure, then the template's path and the system's reason.
+    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"创建库失败！\r\n无法复制配置模板：\r\n" +
+                                                         AppPath + "\\conf\\svnserve.conf: " +
+                                                         std::string(std::strerror(ENOENT))});
+    EXPECT_FALSE(test::exists(AppPath + "\\backupsys\\staging"));
     EXPECT_EQ(recorder.refreshes, 0);
+}
+
+// svnadmin's own error output is the reason, and the creation leaves nothing.
+TEST(WindowsRepository, FailingSvnadminGivesItsOwnReason) {
+    Installation installation;
+    Recorder recorder;
+    ASSERT_TRUE(SetEnvironmentVariableA("ORVANE_STANDIN_FAIL", "disk full"));
+    const bool created = createitem("demo", recorder.readnode());
+    SetEnvironmentVariableA("ORVANE_STANDIN_FAIL", nullptr);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(recorder.texts(),
+              std::vector<std::string>{
+                  "创建库失败！\r\nsvnadmin 报告：\r\nsvnadmin: E000112: disk full"});
+    EXPECT_FALSE(test::exists(installation.repository("demo")));
+    EXPECT_FALSE(test::exists(AppPath + "\\backupsys\\staging"));
+    EXPECT_EQ(test::readbytes(AuthzPath), "[old:/]\r\nalice = rw\r\n");
 }
 
 }  // namespace

@@ -105,5 +105,48 @@ TEST(Runner, NoDescriptorIsInherited) {
     close(high);
 }
 
+// The capturing form: the error output comes back as written, the rest stays on /dev/null,
+// and nothing else changes.
+TEST(Runner, CapturedErrorOutputComesBackAsWritten) {
+    const struct {
+        const char* what;
+        std::string script, errors;
+        int code;
+    } cases[] = {
+        {"nothing", "exit 0", "", 0},
+        {"a line and an exit code", "echo 'svnadmin: E000017: boom' >&2; exit 1",
+         "svnadmin: E000017: boom\n", 1},
+        {"standard output is not captured", "echo out; printf 'err' >&2", "err", 0},
+        {"bytes as they are", "printf '\\344\\270\\255\\r\\n' >&2; exit 7", "\xe4\xb8\xad\r\n", 7},
+        {"killed", "echo before >&2; kill -KILL $$", "before\n", 128 + 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string errors = "left from before";
+        EXPECT_EQ(runhidden(shell(c.script), errors), c.code);
+        EXPECT_EQ(errors, c.errors);
+    }
+    if (access("/proc/self/fd", F_OK) == 0) {
+        std::string errors;
+        EXPECT_EQ(runhidden(shell("[ \"$(readlink /proc/$$/fd/0)\" = /dev/null ] && "
+                                  "[ \"$(readlink /proc/$$/fd/1)\" = /dev/null ]"),
+                            errors),
+                  0);
+    }
+}
+
+// A talkative tool neither blocks on a full pipe nor fills the memory.
+TEST(Runner, CapturedErrorOutputIsBounded) {
+    std::string errors;
+    EXPECT_EQ(runhidden(shell("head -c 1000000 /dev/zero | tr '\\0' x >&2; exit 3"), errors), 3);
+    EXPECT_EQ(errors.size(), 64u * 1024u);
+    EXPECT_EQ(errors.find_first_not_of('x'), std::string::npos);
+}
+
+TEST(Runner, CapturingFormStillReportsAStartFailure) {
+    std::string errors;
+    EXPECT_THROW(runhidden({"", {"orvane-no-such-program-anywhere"}}, errors), StartFailure);
+}
+
 }  // namespace
 }  // namespace orvane

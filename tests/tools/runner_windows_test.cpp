@@ -98,5 +98,17 @@ TEST(RunHidden, LeavesNoHandleOpen) {
                              << after;
 }
 
+// The capturing form: cmd's error output comes back, its standard output does not.
+TEST(RunHidden, CapturesTheErrorOutput) {
+    std::string errors;
+    EXPECT_EQ(
+        runhidden(windowsline("cmd.exe /c echo out& echo svnadmin: boom 1>&2& exit 3"), errors), 3);
+    EXPECT_NE(errors.find("svnadmin: boom"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("out"), std::string::npos) << errors;
+    EXPECT_EQ(runhidden(windowsline("cmd.exe /c exit 0"), errors), 0);
+    EXPECT_TRUE(errors.empty()) << errors;
+    EXPECT_THROW(runhidden(windowsline("orvane-no-such-program.exe"), errors), StartFailure);
+}
+
 }  // namespace
 }  // namespace orvane

@@ -186,14 +186,20 @@ private slots:
     }
 
     void afailedcreationkeepsthedialog() {
-        // svnadmin refuses a folder that is there already.
+        // A folder that is there already.
         QVERIFY(
             QDir().mkpath(QString::fromStdString(installation->path("backupsys/svnroot/Taken/x"))));
         QWidget* dialog = openadd();
         type(dialog->findChild<QLineEdit*>("Text1"), "Taken");
         BoxAnswerer answers;
         save(dialog);
-        QCOMPARE(answers.texts(), QStringList({utf8("创建库失败！")}));
+        // The folder is named as being there already.
+        QCOMPARE(
+            answers.texts(),
+            QStringList({utf8("创建库失败！\r\n"
+                              "这个库的文件夹已经存在："
+                              "\r\n") +
+                         QString::fromLocal8Bit(installation->path("backupsys/svnroot/Taken"))}));
         flushdeletes();
         QCOMPARE(shownwindow("ItemAdd"), dialog);
         QCOMPARE(nodetexts(items()), QStringList({"Demo"}));

@@ -254,7 +254,9 @@ private slots:
         BoxAnswerer answers;
         QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
         QCOMPARE(answers.texts(),
-                 QStringList({utf8("发生错误:\r\n") + QString::fromLocal8Bit(std::strerror(EISDIR)),
+                 QStringList({utf8("发生错误:\r\n") +
+                                  QString::fromLocal8Bit(installation->path("conf/passwd") + ": " +
+                                                         std::strerror(EISDIR)),
                               utf8("保存失败!")}));
         QCOMPARE(answers.seen[0].title, utf8("错误"));
         QCOMPARE(usernodes(), QStringList({"alice", "bob"}));

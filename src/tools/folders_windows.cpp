@@ -1,0 +1,65 @@
+#include <windows.h>
+
+#include <string>
+
+#include "config/installation.h"
+#include "config/win32text.h"
+#include "tools/folders.h"
+
+namespace orvane::detail {
+
+namespace {
+
+[[noreturn]] void fail(DWORD error) {
+    throw FileError(systemerror(error));
+}
+
+std::wstring wide(const std::string& path) {
+    std::wstring result;
+    if (!fromacp(path, result)) fail(GetLastError());
+    return result;
+}
+
+}  // namespace
+
+PathKind pathkind(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return PathKind::Missing;
+        fail(error);
+    }
+    // A junction or link to a folder counts as something else: nothing is created through it.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::Other;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::Folder : PathKind::Other;
+}
+
+void makefolder(const std::string& path) {
+    const std::wstring name = wide(path);
+    if (CreateDirectoryW(name.c_str(), nullptr)) return;
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    fail(error);
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move fails when anything is at the target.
+void movefolder(const std::string& from, const std::string& to) {
+    if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH))
+        fail(GetLastError());
+}
+
+void removeemptyfolder(const std::string& path) {
+    std::wstring name;
+    if (fromacp(path, name)) RemoveDirectoryW(name.c_str());
+}
+
+void removefile(const std::string& path) {
+    std::wstring name;
+    if (fromacp(path, name)) DeleteFileW(name.c_str());
+}
+
+}  // namespace orvane::detail
