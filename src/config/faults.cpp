@@ -101,72 +101,101 @@ private:
     T value_;
 };
 
-// The rule sections read so far, by the rule each describes: the keys lie one after the other
-// in one string, the sections in one list, and a table of eight-byte slots (the hash, the
-// place in the list) finds them. Each insertion costs one probe of that table, which for a
-// large file lies beyond the caches, and no allocation of its own.
+// The rule sections of a file, by the rule each describes: the keys lie one after the other
+// in one string, the sections in one list in file order. Repeats are looked for once the file
+// is read: the list is spread by its hashes' top bits into buckets small enough for the caches,
+// and each bucket is searched with a small table, so that a file of any size costs a constant
+// per section, where one table for the whole file would miss the caches on every section.
 class RuleSet {
 public:
-    explicit RuleSet(std::size_t expected) {
-        std::size_t size = 16;
-        while (size < expected * 2) size *= 2;
-        slots_->assign(size, Slot{});
+    void reserve(std::size_t sections) { rules_->reserve(sections); }
+    void add(std::string_view key, std::string_view name, At at) {
+        rules_->push_back({keys_->size(), key.size(), hashof(key), name, at});
+        keys_->append(key);
     }
-    // The section read before with the same key, if any; otherwise this one is added.
-    std::optional<std::string_view> insert(std::string_view key, std::string_view name) {
-        const std::uint32_t hash = hashof(key);
-        auto& slots = *slots_;
-        for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
-            Slot& slot = slots[i];
-            if (slot.hash == 0) {
-                rules_->push_back({keys_->size(), key.size(), name});
-                keys_->append(key);
-                slot = {hash, static_cast<std::uint32_t>(rules_->size() - 1)};
-                if (rules_->size() * 2 > slots.size()) grow();
-                return std::nullopt;
+
+    struct Repeat {
+        At at;          // the later section
+        bool samename;  // the same name, not only the same rule
+    };
+    // The first section, in file order and before `before` (a line from 0), that describes
+    // the rule of one before it.
+    std::optional<Repeat> firstrepeat(std::size_t before) {
+        const auto& rules = *rules_;
+        const std::size_t count = rules.size();
+        std::size_t bits = 0;
+        while (bits < 16 && (std::size_t{1} << bits) * 512 < count) ++bits;
+        const std::size_t buckets = std::size_t{1} << bits;
+        auto bucketof = [&](std::uint32_t hash) {
+            return bits == 0 ? 0 : static_cast<std::size_t>(hash >> (32 - bits));
+        };
+        // A counting sort by bucket keeps file order within each bucket.
+        std::vector<std::uint32_t>& starts = *starts_;
+        starts.assign(buckets + 1, 0);
+        for (const Rule& rule : rules) ++starts[bucketof(rule.hash) + 1];
+        for (std::size_t i = 0; i < buckets; ++i) starts[i + 1] += starts[i];
+        std::vector<std::uint32_t>& order = *order_;
+        order.resize(count);
+        std::vector<std::uint32_t>& fill = *fill_;
+        fill.assign(starts.begin(), starts.end() - 1);
+        for (std::size_t i = 0; i < count; ++i)
+            order[fill[bucketof(rules[i].hash)]++] = static_cast<std::uint32_t>(i);
+
+        std::size_t first = count;  // the index of the first repeat so far
+        std::vector<std::uint32_t>& slots = *slots_;
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+            const std::size_t begin = starts[bucket], end = starts[bucket + 1];
+            std::size_t size = 16;
+            while (size < (end - begin) * 2) size *= 2;
+            slots.assign(size, 0);  // 0: empty; otherwise the rule's index + 1
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::uint32_t index = order[k];
+                if (index >= first) break;  // later in the file than a repeat found already
+                const Rule& rule = rules[index];
+                for (std::size_t i = rule.hash & (size - 1);; i = (i + 1) & (size - 1)) {
+                    if (slots[i] == 0) {
+                        slots[i] = index + 1;
+                        break;
+                    }
+                    const Rule& other = rules[slots[i] - 1];
+                    if (other.hash == rule.hash && keyof(other) == keyof(rule)) {
+                        first = index;
+                        break;
+                    }
+                }
             }
-            if (slot.hash == hash && keyof(slot.index) == key) return (*rules_)[slot.index].name;
         }
+        if (first == count || rules[first].at.line >= before) return std::nullopt;
+        // Its earlier twin: the first section before it with the same key.
+        for (std::size_t i = 0; i < first; ++i)
+            if (rules[i].hash == rules[first].hash && keyof(rules[i]) == keyof(rules[first]))
+                return Repeat{rules[first].at, rules[i].name == rules[first].name};
+        return std::nullopt;
     }
+
     bool contains(std::string_view key) const {
         const std::uint32_t hash = hashof(key);
-        const auto& slots = *slots_;
-        for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
-            const Slot& slot = slots[i];
-            if (slot.hash == 0) return false;
-            if (slot.hash == hash && keyof(slot.index) == key) return true;
-        }
+        for (const Rule& rule : *rules_)
+            if (rule.hash == hash && keyof(rule) == key) return true;
+        return false;
     }
 
 private:
     struct Rule {
         std::size_t offset, size;  // of the key
+        std::uint32_t hash;
         std::string_view name;
-    };
-    struct Slot {
-        std::uint32_t hash = 0, index = 0;
+        At at;
     };
     static std::uint32_t hashof(std::string_view text) {
-        return static_cast<std::uint32_t>(std::hash<std::string_view>()(text)) | 0x80000000u;
+        return static_cast<std::uint32_t>(std::hash<std::string_view>()(text));
     }
-    std::string_view keyof(std::uint32_t index) const {
-        const Rule& rule = (*rules_)[index];
+    std::string_view keyof(const Rule& rule) const {
         return std::string_view(*keys_).substr(rule.offset, rule.size);
-    }
-    void grow() {
-        auto& slots = *slots_;
-        std::vector<Slot> old(slots.size() * 2);
-        old.swap(slots);
-        for (const Slot& slot : old) {
-            if (slot.hash == 0) continue;
-            std::size_t i = slot.hash & (slots.size() - 1);
-            while (slots[i].hash != 0) i = (i + 1) & (slots.size() - 1);
-            slots[i] = slot;
-        }
     }
     Reused<std::string> keys_;
     Reused<std::vector<Rule>> rules_;
-    Reused<std::vector<Slot>> slots_;
+    Reused<std::vector<std::uint32_t>> starts_, fill_, order_, slots_;
 };
 
 // At most as many sections as the file has "[": a table sized for them never grows.
@@ -188,8 +217,9 @@ std::size_t headersatmost(std::string_view content) {
 // sized from the file at the start, groups and aliases only for their definitions.
 class AuthzCheck {
 public:
-    explicit AuthzCheck(std::string_view content)
-        : base_(content.data()), rules_(headersatmost(content)) {}
+    explicit AuthzCheck(std::string_view content) : base_(content.data()) {
+        rules_.reserve(headersatmost(content));
+    }
 
     // The sections as read, when asked to keep them: for the check of an edit of the file.
     struct Section {
@@ -211,6 +241,15 @@ public:
             default:
                 return std::nullopt;
         }
+    }
+
+    // The first rule section that repeats the rule of one before it, when it comes before
+    // `before` (a line from 0): reported before any fault found later.
+    std::optional<Fault> repeats(std::size_t before = SIZE_MAX) {
+        const auto repeat = rules_.firstrepeat(before);
+        if (!repeat) return std::nullopt;
+        return repeat->at.fault(repeat->samename ? "同一个节出现了不止一次"
+                                                 : "这个节与前面的一个节描述的是同一条规则");
     }
 
     // Every group's members must resolve, without a cycle; then every rule's group or alias
@@ -237,10 +276,8 @@ private:
         readsectionname(entry.name, name_);
         if (name_.kind == SectionName::Kind::Invalid) return faultat(entry, name_.fault);
         if (name_.kind == SectionName::Kind::Rules) {
-            if (const auto earlier = rules_.insert(name_.key, entry.name))
-                return faultat(entry, *earlier == entry.name
-                                          ? "同一个节出现了不止一次"
-                                          : "这个节与前面的一个节描述的是同一条规则");
+            // Repeats are looked for at the end, by repeats().
+            rules_.add(name_.key, entry.name, atof(entry));
         } else {
             bool& seen = name_.kind == SectionName::Kind::Groups ? groupsseen_ : aliasesseen_;
             if (seen) return faultat(entry, "同一个节出现了不止一次");
@@ -416,7 +453,7 @@ public:
     }
 
     bool accepts(std::string_view result) {
-        if (!finished || faulty_ || check_.finish()) return false;
+        if (!finished || faulty_ || check_.repeats() || check_.finish()) return false;
         const RebuildRecord& record = lastrebuild();
         if (!describes(record, content, result)) return false;
         Reused<std::vector<OldSection>> reused;
@@ -593,6 +630,7 @@ std::optional<Fault> authzfault(std::string_view content) {
     readentries(content, [&](const Entry& entry) {
         if (!first) first = check.see(entry);
     });
+    if (auto repeat = check.repeats(first ? first->line - 1 : SIZE_MAX)) return repeat;
     return first ? first : check.finish();
 }
 
