@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -13,9 +15,20 @@ struct Effective {
 };
 
 // From AuthzPath. Throws FileError.
+//
+// `because` holds the deciding section's lines that grant the answer, one per line ("\n"
+// between them), the first after that section's header and a space when it is not [item:/]
+// itself ("[/] * = r"). For a file that svnserve refuses, which grants nobody anything, it holds
+// the line that makes svnserve refuse it.
 Effective effectiveaccess(const std::string& item, const std::string& user);
 // The same for many users from one reading of the file, in the order of `users`.
 std::vector<Effective> effectiveaccess(const std::string& item,
                                        const std::vector<std::string>& users);
+// The same for a connection without a user name.
+Effective anonymousaccess(const std::string& item);
+
+// The same from the bytes of an access file; a user that is nullopt is an anonymous connection.
+std::vector<Effective> effectiveaccessof(std::string_view content, const std::string& item,
+                                         const std::vector<std::optional<std::string>>& users);
 
 }  // namespace orvane

@@ -120,21 +120,33 @@ bool dropmember(Rebuild& output, const Entry& entry, const std::string& user) {
     return true;
 }
 
-// svnserve ignores the rules of a group without members, "~@group" ones too: a deletion that
-// empties a group that such a rule names would change what everybody else may do.
+// svnserve ignores the rules of a group without members, "~@group" ones too (also written
+// "~&alias" for an alias of "@group"): a deletion that empties a group that such a rule names
+// would change what everybody else may do.
 bool emptiesinvertedgroup(std::string_view content, const std::string& user) {
-    if (content.find("~@") == std::string_view::npos) return false;
+    if (content.find("~@") == std::string_view::npos &&
+        content.find("~&") == std::string_view::npos)
+        return false;
     std::map<std::string, std::vector<std::string>> groups;
-    std::set<std::string> inverted;
+    std::map<std::string, std::string> aliases;
+    std::set<std::string> inverted, invertedaliases;
     auto scope = SectionName::Kind::Invalid;
     readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) scope = kindof(entry);
         if (entry.kind != Entry::Kind::Option) return;
         if (scope == SectionName::Kind::Groups)
             groups["@" + std::string(entry.name)] = groupmembers(entry.value);
+        if (scope == SectionName::Kind::Aliases)
+            aliases["&" + std::string(entry.name)] = std::string(beforenul(entry.value));
         if (scope == SectionName::Kind::Rules && entry.name.substr(0, 2) == "~@")
             inverted.emplace(entry.name.substr(1));
+        if (scope == SectionName::Kind::Rules && entry.name.substr(0, 2) == "~&")
+            invertedaliases.emplace(entry.name.substr(1));
     });
+    for (const auto& alias : invertedaliases) {
+        const auto found = aliases.find(alias);
+        if (found != aliases.end() && found->second[0] == '@') inverted.insert(found->second);
+    }
     std::set<std::string> seen;
     std::function<bool(const std::string&, bool)> empty = [&](const std::string& group,
                                                               bool without) {

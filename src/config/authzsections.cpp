@@ -149,7 +149,8 @@ void readsectionname(std::string_view name, SectionName& result) {
             if (!any) break;
             return invalid("规则的路径不规范：含有空的部分");
         }
-        if (segment == "." || segment == "..") return invalid("规则的路径不规范：含有“.”或“..”");
+        if (segment == ".") return invalid("规则的路径不规范：含有“.”");
+        if (segment == "..") return invalid("规则的路径不规范：含有“..”");
         any = true;
         if (glob)
             addglob(pieces, segment);
@@ -180,6 +181,8 @@ bool isrootsection(std::string_view name, std::string& item) {
 }
 
 std::vector<std::string> groupmembers(std::string_view value) {
+    // svnserve splits the value as a C string: a NUL byte ends the list.
+    value = beforenul(value);
     std::vector<std::string> list;
     std::size_t start = 0;
     for (;;) {

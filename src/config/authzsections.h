@@ -28,7 +28,7 @@ std::string rootsectionof(const std::string& item);
 bool isrootsection(std::string_view name, std::string& item);
 
 // The members of a group definition's value: comma-separated, whitespace around each dropped,
-// empty ones skipped.
+// empty ones skipped; a NUL byte ends the list.
 std::vector<std::string> groupmembers(std::string_view value);
 
 // The first characters that make a rule's name something other than a user's name: a group,

@@ -37,11 +37,19 @@ void readconfig(std::string_view content, const std::function<void(const Entry&)
 template <class Each>
 void readentries(std::string_view content, Each&& each);
 
+// `text` up to its first NUL byte: where svnserve, reading it as a C string, sees it end.
+inline std::string_view beforenul(std::string_view text) {
+    return text.substr(0, firstof(text.data(), text.size(), '\0', '\0'));
+}
+
 // Where an option line's name ends: at its first "=" or ":", as svnserve finds it (the first
 // "=", unless a ":" stands before it). One pass, inline: every option line is cut here.
 inline std::size_t separatorof(std::string_view line) {
+    // In the line as a C string, which ends at a NUL byte.
     const std::size_t at = firstof(line.data(), line.size(), '=', ':');
-    return at == line.size() ? std::string_view::npos : at;
+    if (at == line.size() || firstof(line.data(), at, '\0', '\0') < at)
+        return std::string_view::npos;
+    return at;
 }
 
 // Without svnserve's whitespace at either end.
@@ -125,8 +133,10 @@ private:
     Kind kindof(bool first, std::string_view& rest, bool& indented) const {
         auto text = line_.text;
         if (!text.empty() && text[0] == '\r') text = skipcr(text);
-        // Before the first line svnserve also skips a byte-order mark that follows CRs.
-        if (first && text.size() < line_.text.size() && text.substr(0, 3) == "\xEF\xBB\xBF")
+        // svnserve skips one byte-order mark, after the CRs that start the file: a file that
+        // begins with a mark has none after its CRs.
+        if (first && byteordermark(content_).empty() && text.size() < line_.text.size() &&
+            text.substr(0, 3) == "\xEF\xBB\xBF")
             text = skipcr(text.substr(3));
         std::size_t indent = 0;
         while (indent < text.size() && issvnspace(text[indent])) ++indent;
@@ -166,7 +176,9 @@ private:
 
     void section(std::string_view rest) {
         const auto name = skipcr(rest.substr(1));
-        const auto* close = static_cast<const char*>(std::memchr(name.data(), ']', name.size()));
+        // The name ends at the first "]" of the line as a C string.
+        const auto before = beforenul(name);
+        const auto* close = static_cast<const char*>(std::memchr(name.data(), ']', before.size()));
         if (!close) return bad("节的标题缺少“]”");
         const auto length = static_cast<std::size_t>(close - name.data());
         add(Entry::Kind::Section, name.substr(0, length));

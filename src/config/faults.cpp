@@ -67,6 +67,18 @@ struct Group {
 struct NamedRule {
     std::string_view name;  // the group or alias it names, without "~"
     At at;
+    bool inverted = false;
+    std::size_t section = 0;  // which rule section holds it, counted from 1
+};
+
+// The key of an inverted rule of a section, as svnserve merges the rules of one section.
+std::string invertedkey(std::size_t section, std::string_view name) {
+    return std::to_string(section) + '\n' + std::string(name);
+}
+
+struct Alias {
+    std::string value;       // what it stands for, as a C string
+    std::size_t offset = 0;  // where its line begins in the file
 };
 
 // Memory that the checks of one thread pass on from one file to the next: a large file's
@@ -259,12 +271,31 @@ public:
         for (const std::string* name : order_)
             if (auto fault = expand(*name, groups_.at(*name))) return fault;
         std::string key;
+        // An inverted alias rule is the inverted rule of the alias's value.
+        for (const auto& rule : namedrules_) {
+            if (!rule.inverted || rule.name[0] != '&') continue;
+            key.assign(rule.name);
+            const auto alias = aliases_.find(key);
+            if (alias != aliases_.end())
+                invertedkeys_.insert(invertedkey(rule.section, "~" + alias->second.value));
+        }
         for (const auto& rule : namedrules_) {
             key.assign(rule.name);
             if (rule.name[0] == '@' && !groups_.count(key))
                 return rule.at.fault("规则引用了未定义的组");
-            if (rule.name[0] == '&' && !aliases_.count(key))
-                return rule.at.fault("规则引用了未定义的别名");
+            if (rule.name[0] != '&') continue;
+            const auto alias = aliases_.find(key);
+            if (alias == aliases_.end()) return rule.at.fault("规则引用了未定义的别名");
+            const std::string& value = alias->second.value;
+            // svnserve puts the alias's value in the rule's place: "@name" there is a group.
+            if (value[0] == '@' && !groups_.count(value))
+                return rule.at.fault("规则的别名代表一个未定义的组");
+            // An alias for "~name" is no inversion, but meets the inverted rule of that name of
+            // its section, and svnserve stops on an assertion there.
+            if (!rule.inverted && value[0] == '~' &&
+                invertedkeys_.count(invertedkey(rule.section, value)))
+                return rule.at.fault(
+                    "别名代表的“~”名字与本节一条“~”规则相撞，svnserve 读到这里会异常退出");
         }
         return std::nullopt;
     }
@@ -284,6 +315,7 @@ private:
             seen = true;
         }
         kind_ = name_.kind;
+        ++section_;
         if (sectionlist)
             sectionlist->push_back({where(entry), name_.kind, entry.name,
                                     name_.kind == SectionName::Kind::Rules ? name_.key : ""});
@@ -305,14 +337,19 @@ private:
             order_.push_back(&at->first);
         } else if (kind_ == SectionName::Kind::Aliases) {
             if (decorated) return faultat(entry, "别名不能为空，也不能以 @ $ & * ~ 开头");
-            if (!aliases_.emplace("&" + std::string(entry.name), where(entry)).second)
+            // The value counts as a C string, up to a NUL byte.
+            Alias alias{std::string(beforenul(entry.value)), where(entry)};
+            if (!aliases_.emplace("&" + std::string(entry.name), std::move(alias)).second)
                 return faultat(entry, "同一个别名定义了不止一次");
         } else {
             if (const char* why = accessfault(entry.name, entry.value)) return faultat(entry, why);
             std::string_view who = entry.name;
-            if (!who.empty() && who[0] == '~') who.remove_prefix(1);
+            const bool inverted = !who.empty() && who[0] == '~';
+            if (inverted) who.remove_prefix(1);
             if (!who.empty() && (who[0] == '@' || who[0] == '&'))
-                namedrules_.push_back({who, atof(entry)});
+                namedrules_.push_back({who, atof(entry), inverted, section_});
+            if (inverted && !who.empty() && who[0] != '$' && who[0] != '*' && who[0] != '&')
+                invertedkeys_.insert(invertedkey(section_, entry.name));
         }
         return std::nullopt;
     }
@@ -340,9 +377,11 @@ private:
     bool groupsseen_ = false, aliasesseen_ = false;
     SectionName name_;  // the section just read; its strings keep their memory
     std::unordered_map<std::string, Group> groups_;
-    std::vector<const std::string*> order_;                 // the groups' names, as defined
-    std::unordered_map<std::string, std::size_t> aliases_;  // where each one is defined
+    std::vector<const std::string*> order_;           // the groups' names, as defined
+    std::unordered_map<std::string, Alias> aliases_;  // "&name": what it stands for
     std::vector<NamedRule> namedrules_;
+    std::unordered_set<std::string> invertedkeys_;  // of the inverted rules of each section
+    std::size_t section_ = 0;
     std::unordered_map<std::string, int> states_;
     SectionName::Kind kind_ = SectionName::Kind::Invalid;
 };
@@ -401,13 +440,21 @@ bool describes(const RebuildRecord& record, std::string_view content, std::strin
 template <class Added, class Kept>
 bool walk(const RebuildRecord& record, std::vector<OldSection>& sections, Added added, Kept kept) {
     int current = -1;
+    // Under which header the lines land: an old one (its index), a new one (-1), none (-2). The
+    // rules of one section meet each other, so old lines may join only their own section, or
+    // a new header under which no other old section's lines land.
+    constexpr std::ptrdiff_t New = -1, None = -2;
+    std::ptrdiff_t under = None, joined = None;
     for (const auto& piece : record.pieces) {
         if (piece.kind == RebuildPiece::LineEnd) continue;
         if (piece.kind == RebuildPiece::Added) {
             const auto text = record.result.substr(piece.at, piece.size);
             std::size_t start = 0;
-            while (start < text.size())
-                if (!added(nextline(text, start).text, current)) return false;
+            while (start < text.size()) {
+                bool header = false;
+                if (!added(nextline(text, start).text, current, header)) return false;
+                if (header) under = New, joined = None;
+            }
             continue;
         }
         std::size_t pos = piece.from;
@@ -420,6 +467,7 @@ bool walk(const RebuildRecord& record, std::vector<OldSection>& sections, Added 
             auto& section = sections[static_cast<std::size_t>(at)];
             section.kept = true;
             current = section.kind;
+            under = at;
             kept(section);
         };
         if (index >= 0 && sections[static_cast<std::size_t>(index)].offset == pos) enter(index);
@@ -429,7 +477,14 @@ bool walk(const RebuildRecord& record, std::vector<OldSection>& sections, Added 
                 nextindex < sections.size() ? sections[nextindex].offset : SIZE_MAX;
             const std::size_t partend = std::min(next, end);
             const int kind = index < 0 ? -1 : sections[static_cast<std::size_t>(index)].kind;
-            if (partend > pos && kind != -1 && kind != current) return false;
+            if (partend > pos && kind != -1) {
+                if (kind != current) return false;
+                if (under >= 0 && under != index) return false;
+                if (under == New) {
+                    if (joined != None && joined != index) return false;
+                    joined = index;
+                }
+            }
             if (next >= end) break;
             ++index;
             enter(index);
@@ -468,10 +523,9 @@ public:
         };
         std::vector<Header> headers;
         std::unordered_map<std::string, Group> groups;
-        std::unordered_map<std::string, std::size_t> aliases;
         std::vector<NamedRule> named;
         SectionName read;
-        auto added = [&](std::string_view line, int& current) {
+        auto added = [&](std::string_view line, int& current, bool& header) {
             const Entry entry = readline(line, current != -1);
             switch (entry.kind) {
                 case Entry::Kind::Empty:
@@ -486,6 +540,7 @@ public:
                                                        ? read.key
                                                        : std::string()});
                     current = static_cast<int>(read.kind);
+                    header = true;
                     return true;
                 case Entry::Kind::Option:
                     break;
@@ -496,14 +551,13 @@ public:
                 Group group{{0, {}}, groupmembers(entry.value)};
                 return groups.emplace("@" + std::string(entry.name), std::move(group)).second;
             }
-            if (current == static_cast<int>(SectionName::Kind::Aliases)) {
-                if (decorated) return false;
-                return aliases.emplace("&" + std::string(entry.name), 0).second;
-            }
+            // A new alias, an inverted rule or an alias rule meets the other rules of its
+            // section in ways that only the whole file shows.
+            if (current == static_cast<int>(SectionName::Kind::Aliases)) return false;
             if (accessfault(entry.name, entry.value)) return false;
-            std::string_view who = entry.name;
-            if (!who.empty() && who[0] == '~') who.remove_prefix(1);
-            if (!who.empty() && (who[0] == '@' || who[0] == '&')) named.push_back({who, {}});
+            const std::string_view who = entry.name;
+            if (!who.empty() && (who[0] == '~' || who[0] == '&')) return false;
+            if (!who.empty() && who[0] == '@') named.push_back({who, {}});
             return true;
         };
         if (!walk(record, old, added, [](const OldSection&) {})) return false;
@@ -526,19 +580,15 @@ public:
         // Definitions: one that goes must come back under its name, so that every old rule
         // still names something; a changed or new one puts the group graph to the test again.
         const KeptRanges keptranges(record);
-        bool changed = !groups.empty() || !aliases.empty();
+        bool changed = !groups.empty();
         for (const auto& [name, group] : check_.groups_) {
             const bool stays = keptranges.contains(group.offset);
             if (stays && groups.count(name)) return false;
             if (!stays && !groups.count(name)) return false;
             if (stays) groups.emplace(name, group);
         }
-        for (const auto& [name, offset] : check_.aliases_) {
-            const bool stays = keptranges.contains(offset);
-            if (stays && aliases.count(name)) return false;
-            if (!stays && !aliases.count(name)) return false;
-            if (stays) aliases.emplace(name, offset);
-        }
+        for (const auto& [name, alias] : check_.aliases_)
+            if (!keptranges.contains(alias.offset)) return false;
         if (!changed) {
             for (const auto& rule : named) {
                 const std::string name(rule.name);
@@ -550,7 +600,7 @@ public:
         AuthzCheck graph(result);
         graph.groups_ = std::move(groups);
         for (const auto& group : graph.groups_) graph.order_.push_back(&group.first);
-        graph.aliases_ = std::move(aliases);
+        graph.aliases_ = check_.aliases_;
         graph.namedrules_ = std::move(named);
         return !graph.finish();
     }
@@ -580,10 +630,11 @@ public:
         const RebuildRecord& record = lastrebuild();
         if (!describes(record, content, result)) return false;
         bool users = false;
-        auto added = [&](std::string_view line, int& current) {
+        auto added = [&](std::string_view line, int& current, bool& header) {
             const Entry entry = readline(line, current == 1);
             if (entry.kind == Entry::Kind::Bad) return false;
             if (entry.kind == Entry::Kind::Section) {
+                header = true;
                 current = entry.name.empty() ? 0 : 1;
                 users = users || equalsnocase(entry.name, "users");
             }

@@ -1,6 +1,7 @@
 #include "config/listings.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "config/authzsections.h"
 #include "config/configfile.h"
@@ -14,8 +15,19 @@ std::vector<std::string> listusers() {
     const std::string& content = *shared;
     std::vector<std::string> names;
     // At most one name per line: one allocation however long the file.
-    names.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
-    eachuser(content, [&](const Entry& option) { names.emplace_back(option.name); });
+    const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+    names.reserve(lines + 1);
+    // One account per name as svnserve compares them, where its first line stands, spelt as
+    // its last line, whose password counts.
+    std::unordered_map<std::string, std::size_t> accounts;
+    accounts.reserve(lines + 1);
+    eachuser(content, [&](const Entry& option) {
+        const auto found = accounts.emplace(folded(option.name), names.size());
+        if (found.second)
+            names.emplace_back(option.name);
+        else
+            names[found.first->second].assign(option.name);
+    });
     return names;
 }
 

@@ -6,7 +6,9 @@
 namespace orvane {
 
 // Both throw FileError when the file cannot be read.
-std::vector<std::string> listusers();  // from PasswdPath
+// Every account of PasswdPath once, as svnserve tells them apart (names without regard to the
+// case of ASCII letters), in the order of their first lines, spelt as their last lines.
+std::vector<std::string> listusers();
 std::vector<std::string> listitems();  // from AuthzPath
 
 }  // namespace orvane

@@ -63,10 +63,12 @@ public:
             const bool existed = !existing_.insert(section).second;
             if (!wanted.empty() && !wanted.count(key)) return;
             Option* option = existed ? lookup(section, key) : nullptr;
+            // svnserve keeps the value as a C string, up to a NUL byte.
+            const std::string value(beforenul(entry.value));
             if (option)
-                *option = {std::string(entry.value)};
+                *option = {value};
             else
-                sections_[section][std::move(key)] = {std::string(entry.value)};
+                sections_[section][std::move(key)] = {value};
         });
     }
 
@@ -140,8 +142,9 @@ bool refuse(const char* text) {
     return false;
 }
 
-// The new password file: every line of the user replaced by the user line, or dropped when
-// deleting; a new user at the end of the last [users] section, which a file without one gets.
+// The new password file: the user's first line replaced by the user line and every other line
+// of the user dropped, or all of them dropped when deleting; a new user at the end of the last
+// [users] section, which a file without one gets.
 std::string rebuilt(std::string_view content, const std::string& name, const std::string& userline,
                     bool deleting) {
     Rebuild output(content, userline.size() + 16);
@@ -155,8 +158,10 @@ std::string rebuilt(std::string_view content, const std::string& name, const std
         }
         const bool ofuser = entry.kind == Entry::Kind::Option && equalsnocase(entry.name, name);
         if (ofuser && inusers) {
+            // One account, one line: the user's first line becomes the user line, and its
+            // repeats and case variants go.
+            if (!deleting && !found) output.add(userline);
             found = true;
-            if (!deleting) output.add(userline);
             return;
         }
         // svnserve also logs in with the names of [DEFAULT]: a deleted user leaves it too.

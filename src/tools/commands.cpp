@@ -66,4 +66,8 @@ Command deleteserviceline() {
     return {"sc delete orvane_n", {}};
 }
 
+Command queryserviceline() {
+    return {"sc query orvane_n", {}};
+}
+
 }  // namespace orvane

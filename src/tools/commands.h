@@ -14,6 +14,7 @@ Command createserviceline();                            // sc create
 Command startserviceline();                             // net start
 Command stopserviceline();                              // net stop
 Command deleteserviceline();                            // sc delete
+Command queryserviceline();                             // sc query
 
 // The same in the staging folder's subfolder `attempt`, which one creation has to itself.
 Command createrepositoryline(const std::string& name, const std::string& attempt);

@@ -10,7 +10,8 @@ enum class Problem {
     NoSection,        // a repository folder below backupsys/svnroot without a [NAME:/] section
     NoFolder,         // a [NAME:/] section without a repository folder
     OwnSettings,      // its conf/svnserve.conf does not use the installation's conf/passwd and
-                      // conf/authz (or is missing or unreadable)
+                      // conf/authz (or is missing, unreadable or refused, or logs users in
+                      // through SASL, or reads a groups file of its own)
     AnonymousAccess,  // its settings let anonymous users read or write
 };
 struct RepositoryProblem {

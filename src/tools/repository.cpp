@@ -12,6 +12,7 @@
 #include "config/text.h"
 #include "tools/commands.h"
 #include "tools/folders.h"
+#include "tools/hostname.h"
 #include "tools/runner.h"
 
 namespace orvane {
@@ -297,9 +298,8 @@ void deleteitem(const std::string& name, const std::function<bool()>& readnode) 
     notice("库已经被移除！");
 }
 
-// Placeholder until the host name is read.
 std::string checkoutaddress(const std::string& item) {
-    return "svn://localhost/" + item;
+    return "svn://" + hostname() + "/" + item;
 }
 
 }  // namespace orvane

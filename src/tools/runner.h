@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,5 +25,16 @@ int runhidden(const Command& command);
 // The same, but what the command writes to its error output is kept in `errors` (its first
 // 64 KiB, as the bytes it wrote), so that a failure can be told with the tool's own reason.
 int runhidden(const Command& command, std::string& errors);
+
+// A command run for what it prints: its exit code and its standard output, or that it did not
+// end in time, in which case it is killed.
+struct Answer {
+    int code = -1;
+    std::string output;
+    bool timedout = false;
+};
+// Like runhidden, but standard output is kept and the wait ends after `limit`. Throws
+// StartFailure.
+Answer runcaptured(const Command& command, std::chrono::milliseconds limit);
 
 }  // namespace orvane

@@ -1,7 +1,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "config/win32text.h"
 #include "tools/runner.h"
@@ -110,6 +112,92 @@ int runhidden(const Command& command) {
 int runhidden(const Command& command, std::string& errors) {
     errors.clear();
     return run(command, &errors);
+}
+
+Answer runcaptured(const Command& command, std::chrono::milliseconds limit) {
+    std::wstring line;
+    if (!detail::fromacp(command.windowstext, line)) startfailure(GetLastError());
+    line.push_back(L'\0');
+
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE reader = nullptr, writer = nullptr;
+    if (!CreatePipe(&reader, &writer, &inheritable, 0)) startfailure(GetLastError());
+    SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+
+    // Only the pipe's end is inherited, nothing else of ours.
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> storage(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    HANDLE inherited[] = {writer};
+    const bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
+                        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                  inherited, sizeof inherited, nullptr, nullptr);
+    if (!listed) {
+        const DWORD error = GetLastError();
+        CloseHandle(reader);
+        CloseHandle(writer);
+        startfailure(error);
+    }
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.hStdInput = nullptr;
+    startup.StartupInfo.hStdOutput = writer;
+    startup.StartupInfo.hStdError = nullptr;
+    startup.lpAttributeList = attributes;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                        nullptr, &startup.StartupInfo, &process);
+    const DWORD starterror = GetLastError();
+    DeleteProcThreadAttributeList(attributes);
+    CloseHandle(writer);
+    if (!started) {
+        CloseHandle(reader);
+        startfailure(starterror);
+    }
+    CloseHandle(process.hThread);
+
+    Answer answer;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto drain = [&] {
+        DWORD available = 0;
+        while (PeekNamedPipe(reader, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+            char buffer[4096];
+            DWORD got = 0;
+            if (!ReadFile(reader, buffer, available < sizeof buffer ? available : sizeof buffer,
+                          &got, nullptr) ||
+                got == 0)
+                return;
+            answer.output.append(buffer, got);
+        }
+    };
+    // The pipe is read while waiting, so that a child that writes much never blocks on it.
+    for (;;) {
+        drain();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            answer.timedout = true;
+            break;
+        }
+        const DWORD step = left.count() < 10 ? static_cast<DWORD>(left.count()) : 10;
+        if (WaitForSingleObject(process.hProcess, step) == WAIT_OBJECT_0) break;
+    }
+    if (answer.timedout) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 1000);
+    } else {
+        drain();
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code)) answer.code = static_cast<int>(code);
+    }
+    CloseHandle(process.hProcess);
+    CloseHandle(reader);
+    return answer;
 }
 
 }  // namespace orvane

@@ -8,6 +8,7 @@
 
 #include "tools/runner.h"
 #include "tools/servicecontrol.h"
+#include "tools/servicequery.h"
 #include "tools/systemdunit.h"
 
 // The service as a systemd unit: a system unit for root, a user unit for everyone else.
@@ -90,6 +91,21 @@ int deleteservice() {
     if (unlink(unitfile().c_str()) != 0) return 1;
     systemctl({"daemon-reload"});
     return 0;
+}
+
+ServiceState queryservice(std::chrono::milliseconds limit) {
+    if (!unitexists()) return ServiceState::NotInstalled;
+    const auto answer =
+        runcaptured({"", systemd::systemctl(asroot(), {"is-active", systemd::UnitName})}, limit);
+    return statefromsystemd(true, answer);
+}
+
+ServiceCommands servicecommands() {
+    // The commands as the administrator types them, whatever program the tests put in.
+    const std::string user = asroot() ? "" : "--user ";
+    const std::string unit = systemd::UnitName;
+    return {unit, "systemctl " + user + "start " + unit, "systemctl " + user + "status " + unit,
+            "journalctl " + user + "-u " + unit};
 }
 
 }  // namespace orvane

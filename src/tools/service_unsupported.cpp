@@ -17,4 +17,12 @@ int deleteservice() {
     return 1;
 }
 
+ServiceState queryservice(std::chrono::milliseconds) {
+    return ServiceState::NotInstalled;
+}
+
+ServiceCommands servicecommands() {
+    return {};
+}
+
 }  // namespace orvane

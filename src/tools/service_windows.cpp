@@ -1,6 +1,7 @@
 #include "tools/commands.h"
 #include "tools/runner.h"
 #include "tools/servicecontrol.h"
+#include "tools/servicequery.h"
 
 // Windows runs the service lines as they are: sc and net talk to the service control manager.
 namespace orvane {
@@ -16,6 +17,14 @@ int stopservice() {
 }
 int deleteservice() {
     return runhidden(deleteserviceline());
+}
+
+ServiceState queryservice(std::chrono::milliseconds limit) {
+    return statefromsc(runcaptured(queryserviceline(), limit));
+}
+
+ServiceCommands servicecommands() {
+    return {"orvane_n", "net start orvane_n", "sc query orvane_n", "eventvwr.msc"};
 }
 
 }  // namespace orvane

@@ -7,12 +7,17 @@
 
 namespace orvane {
 
-CharFilter::CharFilter(TextBox* box, std::function<bool(QChar)> allowed, QString hint)
+CharFilter::CharFilter(TextBox* box, std::function<bool(QChar)> allowed, const QString& takes)
     : QValidator(box),
       box_(box),
       allowed_(std::move(allowed)),
-      hint_(std::move(hint)),
+      pastehint_(QString::fromUtf8("粘贴或拖入的文字里有这里不能用的字符，没有放进来。\n") + takes),
+      typehint_(QString::fromUtf8("输入的字符这里不能用，没有放进来。\n") + takes),
       last_(box->text()) {}
+
+void CharFilter::hint(const QString& text) const {
+    QToolTip::showText(box_->mapToGlobal(QPoint(0, box_->height())), text, box_);
+}
 
 QValidator::State CharFilter::validate(QString& input, int& pos) const {
     // The new characters are what stands between the text the box had and the part at
@@ -30,7 +35,7 @@ QValidator::State CharFilter::validate(QString& input, int& pos) const {
         for (qsizetype i = prefix; i < end; ++i) {
             if (!allowed_(input[i])) {
                 // The box takes its text back as it was, selection and all.
-                QToolTip::showText(box_->mapToGlobal(QPoint(0, box_->height())), hint_, box_);
+                hint(pastehint_);
                 return Invalid;
             }
         }
@@ -40,15 +45,18 @@ QValidator::State CharFilter::validate(QString& input, int& pos) const {
 
     QString result = input.left(prefix);
     int newpos = pos;
-    bool kept = false;
+    bool kept = false, dropped = false;
     for (qsizetype i = prefix; i < end; ++i) {
         if (allowed_(input[i])) {
             result += input[i];
             kept = true;
-        } else if (i < pos) {
-            --newpos;
+        } else {
+            dropped = true;
+            if (i < pos) --newpos;
         }
     }
+    // A key that does nothing says why, as a refused paste does.
+    if (dropped) hint(typehint_);
     // A key none of whose characters gets in has no effect at all: not even the selected
     // text it would have replaced goes.
     if (end > prefix && !kept) return Invalid;
@@ -71,16 +79,12 @@ bool isasciiletterordigit(QChar c) {
 
 void filterletters(TextBox* box) {
     box->setValidator(
-        new CharFilter(box, isasciiletter,
-                       QString::fromUtf8("粘贴或拖入的文字里有这里不能用的字符，没有放进来。\n"
-                                         "这里只能用英文字母 A–Z、a–z。")));
+        new CharFilter(box, isasciiletter, QString::fromUtf8("这里只能用英文字母 A–Z、a–z。")));
 }
 
 void filterlettersanddigits(TextBox* box) {
-    box->setValidator(
-        new CharFilter(box, isasciiletterordigit,
-                       QString::fromUtf8("粘贴或拖入的文字里有这里不能用的字符，没有放进来。\n"
-                                         "这里只能用英文字母 A–Z、a–z 和数字 0–9。")));
+    box->setValidator(new CharFilter(
+        box, isasciiletterordigit, QString::fromUtf8("这里只能用英文字母 A–Z、a–z 和数字 0–9。")));
 }
 
 }  // namespace orvane

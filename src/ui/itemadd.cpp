@@ -45,8 +45,8 @@ ItemAdd::ItemAdd(std::function<bool()> readnode)
     auto* save = new QPushButton(QString::fromUtf8("保存"), frame);
     save->setObjectName("Command1");
     save->setGeometry(twipsrect(2640, 1080, 1335, 375));
-    // Not the default button: Enter in the text box leaves it alone, but Enter on the focused
-    // button presses it, as it does every other button of the program.
+    // Enter on the focused button presses it, as it does every other button of the program;
+    // Enter anywhere else saves too (DialogWindow).
     save->setAutoDefault(true);
     Text1->setFocus(Qt::OtherFocusReason);
 

@@ -14,6 +14,9 @@ public:
     // `readnode` refills the main window's repository tree after a creation.
     explicit ItemAdd(std::function<bool()> readnode);
 
+protected:
+    void entered() override { save(); }
+
 private:
     void save();
 

@@ -1,53 +1,46 @@
 #include "ui/itemconfig.h"
 
-#include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <filesystem>
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
 
+#include "config/access.h"
 #include "config/authz.h"
-#include "config/authzsections.h"
+#include "config/guardedsave.h"
 #include "config/installation.h"
 #include "config/listings.h"
+#include "tools/repository.h"
 #include "ui/messagebox.h"
+#include "ui/rowsview.h"
 #include "ui/twips.h"
+#include "ui/userrows.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr int FirstRowTop = 120;
-constexpr int RowSpacing = 345;
+constexpr int RowHeight = 345;
+// Widths of the name column: as wide as the longest name, within these bounds, so that the
+// boxes and the note stay in view; a longer name is cut, and its tool tip holds it whole.
+constexpr int NarrowestName = 600;
+constexpr int WidestName = 2400;
+// How many of the longest texts are measured for a column's width.
+constexpr int Measured = 64;
 
-// The rows of a panel of n rows fill it, with the top margin repeated below the last one.
-int panelheight(std::size_t rows) {
-    return twips(FirstRowTop + RowSpacing * static_cast<int>(rows) + FirstRowTop);
+QString local(const std::string& bytes) {
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+int widest(const QFontMetrics& metrics, const QStringList& texts) {
+    int width = 0;
+    for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
+    return width;
 }
 
 }  // namespace
-
-// What the rules of the repository grant each name: every rule for the name adds its
-// lower-case r and w, none takes one away.
-struct RuleTicks {
-    struct Ticks {
-        bool read = false, write = false;
-    };
-    std::unordered_map<std::string, Ticks> byname;
-
-    explicit RuleTicks(const RuleTable& rules) {
-        for (const auto& rule : rules) {
-            if (rule.name.empty()) continue;
-            Ticks& ticks = byname[rule.name];
-            ticks.read = ticks.read || rule.access.find('r') != std::string::npos;
-            ticks.write = ticks.write || rule.access.find('w') != std::string::npos;
-        }
-    }
-};
 
 ItemConfig* ItemConfig::load(QWidget* parent) {
     const std::string item = CurrentItem;
@@ -63,9 +56,23 @@ ItemConfig* ItemConfig::load(QWidget* parent) {
     } catch (const FileError&) {
         // The dialog then has no rows.
     }
+    std::vector<Effective> actual;
+    try {
+        actual = effectiveaccess(item, users);
+    } catch (const FileError&) {
+        // Then no row says what svnserve grants.
+    }
+    bool listed = false;
+    try {
+        const std::vector<std::string> items = listitems();
+        listed = std::find(items.begin(), items.end(), item) != items.end();
+    } catch (const FileError&) {
+        // The save then goes by the repository's folder alone.
+    }
     auto* dialog = new ItemConfig(parent);
     dialog->ItemName = item;
-    dialog->addrows(users, RuleTicks(rules));
+    dialog->listed_ = listed;
+    dialog->setrows(new UserRows(std::move(users), rules, std::move(actual), dialog));
     return dialog;
 }
 
@@ -80,7 +87,7 @@ ItemConfig::ItemConfig(QWidget* parent)
     Command1 = new QPushButton(QString::fromUtf8("保存"), this);
     Command1->setObjectName("Command1");
     Command1->setGeometry(twipsrect(2760, 4920, 1215, 375));
-    Command1->setAutoDefault(true);  // Enter saves while the button has the focus
+    Command1->setAutoDefault(true);  // Enter on the focused button presses it
     auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
     cancel->setObjectName("Command2");
     cancel->setGeometry(twipsrect(4080, 4920, 1095, 375));
@@ -91,56 +98,58 @@ ItemConfig::ItemConfig(QWidget* parent)
     frame->setAccessibleName(QString::fromUtf8("权限设置"));
     frame->setGeometry(twipsrect(120, 120, 5055, 4695));
 
-    // The rows scroll in an area whose range follows them, however many there are.
-    VScroll1 = new QScrollArea(frame);
-    VScroll1->setObjectName("VScroll1");
-    VScroll1->setFrameShape(QFrame::NoFrame);
-    VScroll1->setGeometry(twipsrect(120, 0, 4975 - 120, 4695));
-    VScroll1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    VScroll1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    VScroll1->setWidgetResizable(false);
-    VScroll1->verticalScrollBar()->setSingleStep(twips(RowSpacing));
-    Picture1 = new QWidget;
-    Picture1->setObjectName("Picture1");
-    Picture1->resize(twips(4575), panelheight(0));
-    VScroll1->setWidget(Picture1);
+    // The address clients check the repository out from, selectable for copying.
+    address_ = new QLabel(frame);
+    address_->setObjectName("CheckoutAddress");
+    address_->setTextFormat(Qt::PlainText);
+    address_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    address_->setGeometry(twipsrect(120, 0, 5055 - 120, RowHeight));
+
+    // One view over all rows: however many users, only the rows in sight are drawn.
+    view_ = new RowsView(frame);
+    view_->setObjectName("UserRows");
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setGeometry(twipsrect(120, RowHeight, 5055 - 120, 4695 - RowHeight));
+    view_->verticalHeader()->setDefaultSectionSize(twips(RowHeight));
 
     connect(Command1, &QPushButton::clicked, this, &ItemConfig::save);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void ItemConfig::addrows(const std::vector<std::string>& users, const RuleTicks& ticks) {
-    const QString readcaption = QString::fromUtf8("读权限");
-    const QString writecaption = QString::fromUtf8("写权限");
-    names_ = users;
-    RowLabels.reserve(users.size());
-    ReadChecks.reserve(users.size());
-    WriteChecks.reserve(users.size());
-    Picture1->resize(Picture1->width(), panelheight(users.size()));
-    int top = FirstRowTop;
-    for (std::size_t k = 0; k < users.size(); ++k, top += RowSpacing) {
-        const QString row = QString::number(k);
-        const QString name = QString::fromLocal8Bit(QByteArray::fromStdString(users[k]));
-        auto* label = new QLabel(name, Picture1);
-        label->setObjectName(QStringLiteral("UserNames") + row);
-        label->setTextFormat(Qt::PlainText);
-        label->setToolTip(name);  // a long name is cut at the read column
-        label->setGeometry(twipsrect(240, top + 100, 1500 - 240 - 60, 255));
-        auto* read = new QCheckBox(readcaption, Picture1);
-        read->setObjectName(QStringLiteral("read") + row);
-        read->setGeometry(twipsrect(1500, top, 2880 - 1500 - 60, 300));
-        auto* write = new QCheckBox(writecaption, Picture1);
-        write->setObjectName(QStringLiteral("write") + row);
-        write->setGeometry(twipsrect(2880, top, 4575 - 2880 - 60, 300));
-        const auto granted = ticks.byname.find(users[k]);
-        if (granted != ticks.byname.end()) {
-            read->setChecked(granted->second.read);
-            write->setChecked(granted->second.write);
-        }
-        RowLabels.push_back(label);
-        ReadChecks.push_back(read);
-        WriteChecks.push_back(write);
-    }
+void ItemConfig::setrows(UserRows* rows) {
+    rows_ = rows;
+    const QString address = local(checkoutaddress(ItemName));
+    address_->setText(QString::fromUtf8("库 ") + local(ItemName) +
+                      QString::fromUtf8(" 的检出地址：") + address);
+    address_->setToolTip(address);
+    view_->setModel(rows);
+
+    // Each column as wide as its widest text or its caption, with the margins the cells draw.
+    const QFontMetrics metrics = view_->fontMetrics();
+    const int margins = twips(180);
+    auto caption = [&](int column) {
+        return metrics.horizontalAdvance(rows->headerData(column, Qt::Horizontal).toString()) +
+               margins;
+    };
+    const int name = std::max(widest(metrics, rows->longestnames(Measured)) + margins,
+                              caption(UserRows::NameColumn));
+    view_->setColumnWidth(UserRows::NameColumn,
+                          std::clamp(name, twips(NarrowestName), twips(WidestName)));
+    QStyleOptionViewItem option;
+    option.initFrom(view_);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    option.checkState = Qt::Checked;
+    const int indicator =
+        view_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view_).width() +
+        margins;
+    for (int column : {int(UserRows::ReadColumn), int(UserRows::WriteColumn)})
+        view_->setColumnWidth(column, std::max(indicator, caption(column)));
+    // The view is not laid out before it is shown: its width less a vertical scroll bar.
+    const int rest = view_->width() - view_->verticalScrollBar()->sizeHint().width() -
+                     view_->columnViewportPosition(UserRows::ActualColumn);
+    view_->setColumnWidth(UserRows::ActualColumn,
+                          std::max({rest, caption(UserRows::ActualColumn),
+                                    widest(metrics, rows->longestnotes(Measured)) + margins}));
 }
 
 void ItemConfig::showEvent(QShowEvent* event) {
@@ -149,41 +158,23 @@ void ItemConfig::showEvent(QShowEvent* event) {
 }
 
 void ItemConfig::save() {
-    // The dialog was built from the files as they were when it opened; the main window may
-    // have deleted the repository or users since, and a save must not bring them back.
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(apppath("/backupsys/svnroot/" + ItemName), ignored)) {
-        notice("此库已经被删除，权限设置没有保存。", "提示");
-        close();
-        return;
-    }
-    bool ticked = false;
-    for (std::size_t k = 0; k < names_.size(); ++k) {
-        if (WriteChecks[k]->isChecked())
-            ReadChecks[k]->setChecked(true);  // writing implies reading
-        ticked = ticked || ReadChecks[k]->isChecked();
-    }
-    std::unordered_set<std::string> users;
-    if (ticked) {
-        try {
-            const std::vector<std::string> listed = listusers();
-            users.insert(listed.begin(), listed.end());
-        } catch (const FileError&) {
-            // Which rows still are users cannot be known: nothing is written.
+    rows_->tickreadwherewrite();  // writing implies reading
+    // Whether the repository and each row's user are still there is decided under the
+    // save's own locks: the main window or another copy may have deleted them meanwhile.
+    const ItemSaveOutcome outcome = saveitemrows(ItemName, rows_->access(), listed_);
+    switch (outcome.result) {
+        case ItemSave::Saved:
+            notice("库权限配置保存成功！", "提示");
+            close();
+            return;
+        case ItemSave::RepositoryGone:
+            notice("此库已经被删除，权限设置没有保存。", "提示");
+            close();
+            return;
+        case ItemSave::UsersUnknown:  // which rows still are users cannot be known
+        case ItemSave::Failed:
             notice("库权限配置保存失败！", "提示");
             return;
-        }
-    }
-    std::string section = "[" + rootsectionof(ItemName) + "]\r\n";
-    for (std::size_t k = 0; k < names_.size(); ++k) {
-        if (!ReadChecks[k]->isChecked() || users.count(names_[k]) == 0) continue;
-        section += names_[k] + (WriteChecks[k]->isChecked() ? " = rw\r\n" : " = r\r\n");
-    }
-    if (saveitemsection(ItemName, section)) {
-        notice("库权限配置保存成功！", "提示");
-        close();
-    } else {
-        notice("库权限配置保存失败！", "提示");
     }
 }
 

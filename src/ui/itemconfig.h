@@ -1,18 +1,16 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "ui/dialogwindow.h"
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 
 namespace orvane {
 
-struct RuleTicks;
+class RowsView;
+class UserRows;
 
 // Read or read-write access of every user to the repository CurrentItem names.
 class ItemConfig : public DialogWindow {
@@ -22,19 +20,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void entered() override { save(); }
 
 private:
     explicit ItemConfig(QWidget* parent);
-    void addrows(const std::vector<std::string>& users, const RuleTicks& ticks);
+    void setrows(UserRows* rows);
     void save();
 
     std::string ItemName;
-    std::vector<std::string> names_;  // the bytes of each row's user name
-    std::vector<QLabel*> RowLabels;
-    std::vector<QCheckBox*> ReadChecks, WriteChecks;
+    bool listed_ = false;  // the access file had the repository's section at the load
+    UserRows* rows_ = nullptr;
     QPushButton* Command1;
-    QScrollArea* VScroll1;
-    QWidget* Picture1;
+    QLabel* address_;
+    RowsView* view_;
 };
 
 }  // namespace orvane

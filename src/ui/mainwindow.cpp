@@ -1,21 +1,33 @@
 #include "ui/mainwindow.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
+#include <algorithm>
 
+#include "config/edit.h"
+#include "config/faults.h"
 #include "config/installation.h"
 #include "config/listings.h"
+#include "config/messages.h"
 #include "config/passwd.h"
 #include "tools/repository.h"
 #include "tools/service.h"
 #include "ui/aboutpage.h"
+#include "ui/filewatch.h"
 #include "ui/itemadd.h"
 #include "ui/itemconfig.h"
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "ui/pictures.h"
+#include "ui/repositoryhealth.h"
+#include "ui/servicestatelabel.h"
 #include "ui/tabcontrol.h"
 #include "ui/twips.h"
 #include "ui/userconfig.h"
@@ -48,6 +60,32 @@ bool selection(const NameTree* tree, const char* warning, std::string& name) {
     return false;
 }
 
+QString shown(const std::string& bytes) {
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+bool sameproblem(const RepositoryProblem& a, const RepositoryProblem& b) {
+    return a.item == b.item && a.problem == b.problem;
+}
+
+// What svnserve refuses in the file, as the key by which a fault is told once; nothing when
+// it reads the file well or the file cannot be read (the listings say that).
+std::optional<std::string> faultkey(const std::string& path, bool passwd,
+                                    std::optional<Fault>* fault = nullptr) {
+    std::string content;
+    try {
+        content = readfile(path);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    const std::optional<Fault> found = passwd ? passwdfault(content) : authzfault(content);
+    if (fault) *fault = found;
+    // Lines above may come and go while the same line stays wrong: the line's text and the
+    // reason, not its number, make the fault.
+    if (!found) return std::nullopt;
+    return found->reason + '\n' + found->text;
+}
+
 }  // namespace
 
 Main::Main() {
@@ -67,6 +105,8 @@ Main::Main() {
     TreeView1 =
         new NameTree(items, "TreeView1", QStringLiteral("fload"), [this] { openitemconfig(); });
     TabControl::place(TreeView1, 120, 480, 7335, 4215);
+    servicestate_ = new ServiceStateLabel(items);
+    TabControl::place(servicestate_, 7560, 1800, 1095, 495);
     auto* installbutton = makebutton(items, "installservice", "安装服务", 2400);
     auto* unbutton = makebutton(items, "unservice", "卸载服务", 2880);
     auto* addbutton = makebutton(items, "Additembtn", "添加项目", 3360);
@@ -97,6 +137,11 @@ Main::Main() {
     connect(edituserbutton, &QPushButton::clicked, this, [this] { openuserconfig(true); });
     connect(deluserbutton, &QPushButton::clicked, this, &Main::deleteuser);
 
+    // A repository node tells where to check it out, and its menu copies that.
+    TreeView1->settooltip([](const std::string& item) { return shown(checkoutaddress(item)); });
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this, &Main::itemmenu);
+
     // The start-up.
     setpaths();
     fillitems();
@@ -104,6 +149,18 @@ Main::Main() {
     fillabout(about_);
     SSTab1->setCurrentIndex(0);
     TreeView1->setFocus(Qt::OtherFocusReason);
+
+    // What the trees show follows the files, whoever changes them.
+    passwdfault_ = faultkey(PasswdPath, true);
+    authzfault_ = faultkey(AuthzPath, false);
+    watch_ = new FileWatch(
+        this, [this] { return announcing_ || QApplication::activeModalWidget() != nullptr; });
+    connect(watch_, &FileWatch::fileschanged, this, &Main::followfiles);
+    connect(watch_, &FileWatch::repositorieschanged, this, &Main::queuereview);
+    // What is wrong now is for the start-up to say; later checks tell only what is new.
+    checkitems();
+    announced_ = problems_;
+    servicestate_->refresh();
 }
 
 Main::~Main() {
@@ -122,10 +179,12 @@ void Main::fillusers() {
 bool Main::readnode() {
     try {
         fillitems();
-        return true;
     } catch (const FileError&) {
         return false;
     }
+    // A repository made or removed: see whether svnserve now serves one differently.
+    queuereview();
+    return true;
 }
 
 bool Main::readuser() {
@@ -143,6 +202,12 @@ void Main::showEvent(QShowEvent* event) {
         centre(this);
         centred_ = true;
     }
+}
+
+void Main::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The service may have been started or stopped outside meanwhile.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) servicestate_->refresh();
 }
 
 void Main::closeEvent(QCloseEvent* event) {
@@ -196,13 +261,19 @@ void Main::deleteitem() {
 }
 
 void Main::installservice() {
-    WaitCursor wait;
-    orvane::installservice();
+    {
+        WaitCursor wait;
+        orvane::installservice();
+    }
+    servicestate_->refresh();
 }
 
 void Main::unservice() {
-    WaitCursor wait;
-    orvane::unservice();
+    {
+        WaitCursor wait;
+        orvane::unservice();
+    }
+    servicestate_->refresh();
 }
 
 void Main::openuserconfig(bool edit) {
@@ -223,6 +294,120 @@ void Main::deleteuser() {
     if (!confirm(this, "确认要删除此用户吗？", "用户删除确认", name)) return;
     if (!selection(TreeView2, NoUserSelected, name)) return;
     if (saveuser(name, DeletePlaceholder, "Yes") && !name.empty()) readuser();
+}
+
+void Main::itemmenu(const QPoint& place) {
+    const int row = TreeView1->rowat(place);
+    if (row < 0) return;
+    TreeView1->selectnode(row);
+    const std::string item = TreeView1->nodename(row);
+    QMenu menu(this);
+    menu.setObjectName("ItemMenu");
+    QAction* copy = menu.addAction(QString::fromUtf8("复制检出地址"));
+    copy->setObjectName("copyaddress");
+    if (menu.exec(TreeView1->viewport()->mapToGlobal(place)) == copy)
+        QApplication::clipboard()->setText(shown(checkoutaddress(item)));
+}
+
+void Main::followfiles(bool passwd, bool authz) {
+    // Both trees, each keeping its selected name; a file that cannot be read leaves its tree.
+    try {
+        TreeView1->refill(listitems());
+    } catch (const FileError&) {
+    }
+    try {
+        TreeView2->refill(listusers());
+    } catch (const FileError&) {
+    }
+    if (passwd) reportnewfault(true);
+    if (authz) {
+        reportnewfault(false);
+        queuereview();  // sections came or went
+    }
+}
+
+void Main::reportnewfault(bool passwd) {
+    const std::string& path = passwd ? PasswdPath : AuthzPath;
+    std::optional<std::string>& last = passwd ? passwdfault_ : authzfault_;
+    std::optional<Fault> fault;
+    const std::optional<std::string> key = faultkey(path, passwd, &fault);
+    const bool fresh = key && key != last;
+    last = key;
+    if (fresh) reportfault(path, passwd ? FileKind::Passwd : FileKind::Authz, *fault);
+}
+
+void Main::queuereview() {
+    if (reviewqueued_) return;
+    reviewqueued_ = true;
+    QTimer::singleShot(0, this, &Main::review);
+}
+
+void Main::review() {
+    reviewqueued_ = false;
+    // Not inside another message: the question comes once that one is answered.
+    if (announcing_ || QApplication::activeModalWidget()) {
+        reviewqueued_ = true;
+        QTimer::singleShot(200, this, &Main::review);
+        return;
+    }
+    checkitems();
+    announceitems(false);
+}
+
+void Main::checkitems() {
+    try {
+        problems_ = checkrepositories();
+    } catch (const std::exception&) {
+        return;  // the folder or the file cannot be read now; the next check tells
+    }
+    TreeView1->setnotes(problemnotes(problems_), QStringLiteral("fload-warn"));
+}
+
+void Main::announceitems(bool all) {
+    if (all) checkitems();
+    // What is told: everything at start-up, later only what was not there before.
+    std::vector<RepositoryProblem> told;
+    for (const RepositoryProblem& found : problems_)
+        if (all || std::none_of(announced_.begin(), announced_.end(),
+                                [&found](const auto& said) { return sameproblem(found, said); }))
+            told.push_back(found);
+    announced_ = problems_;
+    if (told.empty()) return;
+    const bool fixable = std::any_of(told.begin(), told.end(),
+                                     [](const auto& problem) { return canfix(problem.problem); });
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(PleaseNote), problemsmessage(told),
+                    fixable ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    // Fixing replaces a repository's own settings: it takes a deliberate Yes.
+    if (fixable) box.setDefaultButton(QMessageBox::No);
+    announcing_ = true;
+    const int answer = box.exec();
+    announcing_ = false;
+    if (fixable && answer == QMessageBox::Yes) fixitems(told);
+}
+
+void Main::fixitems(const std::vector<RepositoryProblem>& problems) {
+    std::vector<RepositoryProblem> failed;
+    {
+        WaitCursor wait;
+        std::string templated;  // one template copy per repository
+        for (const RepositoryProblem& problem : problems) {
+            if (!canfix(problem.problem)) continue;
+            const bool copy = problem.problem != Problem::NoSection;
+            if (copy && templated == problem.item) continue;
+            if (copy) templated = problem.item;
+            if (!fixrepository(problem)) failed.push_back(problem);
+        }
+        try {
+            TreeView1->refill(listitems());
+        } catch (const FileError&) {
+        }
+        checkitems();
+        // What is left was said just now or before.
+        announced_ = problems_;
+    }
+    if (!failed.empty())
+        showmessage({fixfailedmessage(failed).toUtf8().toStdString(), "提示", Icon::Information});
 }
 
 }  // namespace orvane

@@ -2,13 +2,19 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "tools/health.h"
 
 class QGroupBox;
 
 namespace orvane {
 
+class FileWatch;
 class NameTree;
+class ServiceStateLabel;
 class TabControl;
 
 // The main window; constructing it runs the start-up.
@@ -20,6 +26,12 @@ public:
     bool readnode();  // false when the access file could not be read (tree unchanged)
     bool readuser();  // likewise for the password file
 
+    // Says which repositories svnserve serves differently from what the trees show and offers
+    // to fix what can be fixed. The start-up calls it once the window is shown, and it says
+    // all it found; the checks after a creation, a deletion or a change of the folder or the
+    // access file speak only of problems that were not there before.
+    void announceitems(bool all = true);
+
 signals:
     // The main window has been closed and no dialog is open any more: the program is done.
     void ended();
@@ -27,6 +39,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void fillitems();  // throw FileError
@@ -41,11 +54,27 @@ private:
     void keep(QPointer<QWidget>& slot, QWidget* dialog);
     void discard(QPointer<QWidget>& slot);
     void endwhendone();
+    void itemmenu(const QPoint& place);
+    void followfiles(bool passwd, bool authz);
+    void reportnewfault(bool passwd);
+    void queuereview();
+    void review();
+    void checkitems();
+    void fixitems(const std::vector<RepositoryProblem>& problems);
 
     TabControl* SSTab1;
     NameTree* TreeView1;
     NameTree* TreeView2;
     QGroupBox* about_;
+    ServiceStateLabel* servicestate_;  // the label ServiceState
+    FileWatch* watch_;
+    std::vector<RepositoryProblem> problems_;   // as last found
+    std::vector<RepositoryProblem> announced_;  // as last said, or taken as said
+    bool announcing_ = false;
+    bool reviewqueued_ = false;
+    // What svnserve refuses in each file as last seen (reason and line), so that a fault is
+    // told once however often the file changes while it stays.
+    std::optional<std::string> passwdfault_, authzfault_;
     QPointer<QWidget> itemadd_, itemconfig_, userconfig_;
     bool centred_ = false;
     bool closed_ = false;

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "ui/pictures.h"
@@ -22,6 +23,18 @@ public:
         endResetModel();
     }
 
+    void settooltip(std::function<QString(const std::string&)> tooltip) {
+        tooltip_ = std::move(tooltip);
+    }
+
+    void setnotes(std::map<std::string, QString> notes, const QString& picture) {
+        notes_ = std::move(notes);
+        marked_ = orvane::picture(picture);
+        if (!names_.empty())
+            emit dataChanged(index(0), index(rowCount() - 1),
+                             {Qt::DecorationRole, Qt::ToolTipRole});
+    }
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(names_.size());
     }
@@ -32,7 +45,13 @@ public:
             case Qt::DisplayRole:
                 return text(index.row());
             case Qt::DecorationRole:
-                return picture_;
+                return note(index.row()) ? marked_ : picture_;
+            case Qt::ToolTipRole: {
+                QString tip = tooltip_ ? tooltip_(name(index.row())) : QString();
+                if (const QString* extra = note(index.row()))
+                    tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + *extra;
+                return tip.isEmpty() ? QVariant() : QVariant(tip);
+            }
             case KeyRole:
                 return text(index.row()) + QString::number(index.row() + 1);
             default:
@@ -50,8 +69,16 @@ public:
     bool expanded(int row) const { return expanded_[static_cast<std::size_t>(row)]; }
 
 private:
-    QIcon picture_;
-    std::vector<std::string> names_;  // as the listing gave them
+    const QString* note(int row) const {
+        if (notes_.empty()) return nullptr;
+        const auto found = notes_.find(name(row));
+        return found == notes_.end() ? nullptr : &found->second;
+    }
+
+    QIcon picture_, marked_;
+    std::function<QString(const std::string&)> tooltip_;
+    std::map<std::string, QString> notes_;  // by name as listed
+    std::vector<std::string> names_;        // as the listing gave them
     std::vector<bool> expanded_;
 };
 
@@ -114,6 +141,18 @@ void NameTree::focusInEvent(QFocusEvent* event) {
     keepcurrentselected();
 }
 
+void NameTree::keyPressEvent(QKeyEvent* event) {
+    const bool menukey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    const QList<int> rows = selectedrows();
+    if (menukey && contextMenuPolicy() == Qt::CustomContextMenu && !rows.isEmpty()) {
+        event->accept();
+        emit customContextMenuRequested(noderect(rows.first()).center());
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
 void NameTree::keepcurrentselected() {
     // Qt makes the first node current when the tree gets the focus, and keeps a node current
     // when it is deselected: drawn as if it were selected, while the handlers find no
@@ -127,11 +166,55 @@ void NameTree::fill(std::vector<std::string> names) {
     model_->fill(std::move(names));
 }
 
+void NameTree::refill(std::vector<std::string> names) {
+    std::string selected;
+    if (!selectedname(selected)) {
+        fill(std::move(names));
+        return;
+    }
+    // Which of the nodes of that name it was: the second "proj" stays the second.
+    const int row = selectedrows().first();
+    int ordinal = 0;
+    for (int i = 0; i < row; ++i)
+        if (model_->name(i) == selected) ++ordinal;
+    fill(std::move(names));
+    int first = -1, seen = 0;
+    for (int i = 0; i < model_->rowCount(); ++i) {
+        if (model_->name(i) != selected) continue;
+        if (first < 0) first = i;
+        if (seen++ == ordinal) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0) return;
+    const QModelIndex index = model_->index(first);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void NameTree::settooltip(std::function<QString(const std::string&)> tooltip) {
+    model_->settooltip(std::move(tooltip));
+}
+
+void NameTree::setnotes(std::map<std::string, QString> notes, const QString& picture) {
+    model_->setnotes(std::move(notes), picture);
+}
+
 bool NameTree::selectedname(std::string& name) const {
     const QList<int> rows = selectedrows();
     if (rows.isEmpty()) return false;
     name = model_->name(rows.first());
     return true;
+}
+
+int NameTree::rowat(const QPoint& place) const {
+    const QModelIndex index = indexAt(place);
+    return index.isValid() ? index.row() : -1;
+}
+
+const std::string& NameTree::nodename(int row) const {
+    return model_->name(row);
 }
 
 int NameTree::nodecount() const {
@@ -148,6 +231,10 @@ QString NameTree::nodekey(int row) const {
 
 QIcon NameTree::nodepicture(int row) const {
     return model_->index(row).data(Qt::DecorationRole).value<QIcon>();
+}
+
+QString NameTree::nodetooltip(int row) const {
+    return model_->index(row).data(Qt::ToolTipRole).toString();
 }
 
 QRect NameTree::noderect(int row) const {

@@ -2,6 +2,7 @@
 
 #include <QTreeView>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,28 @@ public:
 
     // Replaces the nodes by one per name, in order.
     void fill(std::vector<std::string> names);
+    // The same, keeping the selection on the selected name where the new list still has it
+    // (on its first node of that name when there are fewer than before).
+    void refill(std::vector<std::string> names);
+
+    // Each node's tool tip, asked for when it is shown; the node's name goes in.
+    void settooltip(std::function<QString(const std::string&)> tooltip);
+    // Nodes whose name has a note show `picture` instead of the tree's own and the note below
+    // their tool tip; the others go back to the tree's picture.
+    void setnotes(std::map<std::string, QString> notes, const QString& picture);
 
     // The selected node's name as the listing gave it; false when no node is selected.
     bool selectedname(std::string& name) const;
+
+    // The row of the node at that place of the viewport, or -1; a node's name as listed.
+    int rowat(const QPoint& place) const;
+    const std::string& nodename(int row) const;
 
     int nodecount() const;
     QString nodetext(int row) const;
     QString nodekey(int row) const;
     QIcon nodepicture(int row) const;
+    QString nodetooltip(int row) const;
     QRect noderect(int row) const;  // within the viewport
     void selectnode(int row);
     QList<int> selectedrows() const;
@@ -36,6 +51,8 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    // The menu key and Shift+F10 ask for the selected node's context menu, at that node.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void keepcurrentselected();

@@ -6,11 +6,13 @@
 
 #include "config/edit.h"
 #include "config/installation.h"
+#include "ui/lockwaitcursor.h"
 #include "ui/mainwindow.h"
 
 namespace orvane {
 
 int runprogram() {
+    installlockwaitcursor();
     // The start-up reads each file once, for the listings and the fault report alike.
     auto once = std::make_unique<ReadOnce>();
     std::unique_ptr<Main> window;
@@ -32,6 +34,8 @@ int runprogram() {
     // A hand edit that svnserve refuses locks everybody out: say so before anything else.
     reportfaults();
     once.reset();
+    // Then the repositories that svnserve serves otherwise than the tree shows.
+    window->announceitems();
     return QApplication::exec();
 }
 

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "config/guardedsave.h"
 #include "config/installation.h"
 #include "config/listings.h"
+#include "config/messages.h"
 #include "config/passwd.h"
 #include "ui/charfilter.h"
 #include "ui/messagebox.h"
@@ -104,35 +106,30 @@ void UserConfig::showEvent(QShowEvent* event) {
 
 void UserConfig::save() {
     const std::string name = editing_ ? editname_ : UserName->text().toLocal8Bit().toStdString();
-    // The file as it is now, not as it was when the dialog opened: the main window may have
-    // changed it meanwhile. When it cannot be read, saveuser says so.
-    std::vector<std::string> users;
-    bool listed = true;
-    try {
-        users = listusers();
-    } catch (const FileError&) {
-        listed = false;
-    }
-    if (listed && editing_ && std::find(users.begin(), users.end(), name) == users.end()) {
-        // Saving would bring back a user that was deleted, with their old password.
-        notice("此用户已经被删除，密码没有保存。", "提示");
-        close();
-        return;
-    }
-    if (listed && !editing_ &&
-        std::any_of(users.begin(), users.end(),
-                    [&name](const std::string& user) { return sameusername(user, name); })) {
-        // svnserve takes names that differ only in case for one user: adding would take over
-        // that user's account.
-        notice("已经有相同用户名存在！", "提示");
-        return;
-    }
-    if (saveuser(name, PassWord->text().toLocal8Bit().toStdString(), "")) {
-        notice("保存成功!", "提示", false);
-        if (readuser_) readuser_();
-        close();
-    } else {
-        notice("保存失败!", "提示", false);
+    // The file as it is at the save, not as it was when the dialog opened: the main window or
+    // another copy may have changed it meanwhile. The checks run under the save's lock.
+    const UserSaveOutcome outcome =
+        saveuserchecked(name, PassWord->text().toLocal8Bit().toStdString(), editing_);
+    switch (outcome.result) {
+        case UserSave::Saved:
+            notice("保存成功!", "提示", false);
+            if (readuser_) readuser_();
+            close();
+            return;
+        case UserSave::UserGone:
+            // Saving would bring back a user that was deleted, with their old password.
+            notice("此用户已经被删除，密码没有保存。", "提示");
+            close();
+            return;
+        case UserSave::NameTaken:
+            notice("已经有相同用户名存在！", "提示");
+            return;
+        case UserSave::Failed:
+            // saveuser has said why, unless the lock was not had.
+            if (!outcome.reason.empty())
+                showmessage({"发生错误:\r\n", "错误", Icon::None, outcome.reason});
+            notice("保存失败!", "提示", false);
+            return;
     }
 }
 

@@ -139,11 +139,36 @@ TEST(DifferentialHarness, AgreesWithSubversionAndCatchesAWrongVerdict) {
 // The sample holds what the grammar promises, and files that Subversion refuses for each of
 // the reasons it has: without them an agreement would prove little.
 TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
-    const std::vector<std::string> shapes = {
-        "\xEF\xBB\xBF[", "\r\n",     "\r[",     "\n[", "[groups]", "[aliases]", "[/]",
-        ":/]",           ":/trunk]", "[:glob:", "= @", ", @",      "&",         "$authenticated",
-        "$anonymous",    "*",        "~",       " : ", "\t=\t",    "=r",        "\n  ",
-        "\n\t",          "\n#",      "\n  #"};
+    const std::vector<std::string> shapes = {"\xEF\xBB\xBF[",
+                                             "\r\n",
+                                             "\r[",
+                                             "\n[",
+                                             "[groups]",
+                                             "[aliases]",
+                                             "[/]",
+                                             ":/]",
+                                             ":/trunk]",
+                                             "[:glob:",
+                                             "= @",
+                                             ", @",
+                                             "&",
+                                             "$authenticated",
+                                             "$anonymous",
+                                             "*",
+                                             "~",
+                                             " : ",
+                                             "\t=\t",
+                                             "=r",
+                                             "\n  ",
+                                             "\n\t",
+                                             "\n#",
+                                             "\n  #",
+                                             "?",
+                                             "/.]",
+                                             "/..]",
+                                             "[]",
+                                             "\r\xEF\xBB\xBF",
+                                             std::string(1, '\0')};
     const std::vector<std::string> refusals = {"Section appears more than once",
                                                "Can't override definition of group",
                                                "Can't override definition of alias",
@@ -161,13 +186,21 @@ TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
                                                "Option must end with",
                                                "Invalid type token",
                                                "Non-canonical path",
+                                               "Found '.' in",
+                                               "Found '..' in",
+                                               "Found empty name",
+                                               "Empty repository name",
+                                               "Alias name",
+                                               "Group name",
                                                "Section is not valid",
                                                "double negatives",
                                                "will never match",
                                                "must be a single '*'",
                                                "may not begin with",
                                                "describes the same rule",
-                                               "Access entry token"};
+                                               "Access entry token",
+                                               "undefined group '@ghost'",
+                                               "assertion failed"};
     std::vector<bool> shaped(shapes.size()), refused(refusals.size());
     bool openlast = false;
     for (std::uint64_t seed = 0; seed < accessfiles; ++seed) {
@@ -186,9 +219,24 @@ TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
         EXPECT_TRUE(refused[i]) << "no access file is refused with " << refusals[i];
     EXPECT_TRUE(openlast);
 
-    const std::vector<std::string> passwordshapes = {
-        "[users]", "[Users]", "[USERS]",  "[DEFAULT]", "[general]", "Harry", "HARRY",        "=",
-        ": ",      "\t=\t",   "\n  more", "\n#",       "\r\n",      "\r[",   "\xEF\xBB\xBF["};
+    const std::vector<std::string> passwordshapes = {"[users]",
+                                                     "[Users]",
+                                                     "[USERS]",
+                                                     "[DEFAULT]",
+                                                     "[general]",
+                                                     "Harry",
+                                                     "HARRY",
+                                                     "=",
+                                                     ": ",
+                                                     "\t=\t",
+                                                     "\n  more",
+                                                     "\n#",
+                                                     "\r\n",
+                                                     "\r[",
+                                                     "\xEF\xBB\xBF[",
+                                                     "[]",
+                                                     "\r\xEF\xBB\xBF",
+                                                     std::string(1, '\0')};
     const std::vector<std::string> passwordrefusals = {
         "Section header expected",
         "Option expected",
@@ -198,13 +246,19 @@ TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
         "Comment must start in the first column"};
     std::vector<bool> passwordshaped(passwordshapes.size()),
         passwordrefused(passwordrefusals.size());
-    bool withoutusers = false;
+    bool withoutusers = false, afternameless = false;
     for (std::uint64_t seed = 0; seed < passwordfiles; ++seed) {
         const auto file = test::grammar::passwordfile(seed);
         for (std::size_t i = 0; i < passwordshapes.size(); ++i)
             if (file.bytes.find(passwordshapes[i]) != std::string::npos) passwordshaped[i] = true;
         const auto reading = svn::readpasswd(file.bytes);
         if (!reading.error && !reading.hasusers) withoutusers = true;
+        // A name after "[]" that follows a section with a name.
+        const auto nameless = file.bytes.find("[]");
+        if (reading.error && reading.error->find("Section header expected") != std::string::npos &&
+            nameless != std::string::npos &&
+            file.bytes.rfind("[users]", nameless) != std::string::npos)
+            afternameless = true;
         if (reading.error)
             for (std::size_t i = 0; i < passwordrefusals.size(); ++i)
                 if (reading.error->find(passwordrefusals[i]) != std::string::npos)
@@ -216,6 +270,7 @@ TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
         EXPECT_TRUE(passwordrefused[i])
             << "no password file is refused with " << passwordrefusals[i];
     EXPECT_TRUE(withoutusers);
+    EXPECT_TRUE(afternameless);
 }
 
 // ---- Access file edits -------------------------------------------------------------------
@@ -453,6 +508,22 @@ std::vector<PasswordEdit> passwordedits(std::uint64_t seed, const std::vector<st
             {names.empty() ? pick(newnames) : pick(names), "placeholder", "Yes"}};
 }
 
+// svnserve's accounts from the lines of [users] as its parser hands them over: one per name as
+// svnserve compares them, where the name first stands, spelt as its last line.
+std::vector<std::string> accountsof(const std::vector<std::string>& written) {
+    std::vector<std::string> accounts;
+    for (const auto& name : written) {
+        const auto same = std::find_if(accounts.begin(), accounts.end(), [&](const std::string& a) {
+            return folded(a) == folded(name);
+        });
+        if (same == accounts.end())
+            accounts.push_back(name);
+        else
+            *same = name;
+    }
+    return accounts;
+}
+
 // One name per user as svnserve tells them apart.
 void addname(std::vector<std::string>& names, const std::string& name) {
     if (std::none_of(names.begin(), names.end(),
@@ -490,6 +561,12 @@ std::string checkpasswordedit(const test::TempInstallation& installation, const 
                             : std::string("reads no [users] section")) +
                ": " + escaped(result);
     std::string changes;
+    // However often and in whichever case the file held the name, one line of it stays.
+    const auto lines =
+        std::count_if(after.written.begin(), after.written.end(),
+                      [&](const std::string& n) { return folded(n) == folded(target); });
+    if (lines != (edit.deleteflag.empty() ? 1 : 0))
+        changes += "\n  " + std::to_string(lines) + " lines of the user in [users]";
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto show = [](const std::optional<std::string>& p) {
             return p ? escaped(*p) : std::string("no password");
@@ -570,6 +647,7 @@ TEST(DifferentialReads, PasswordsAndUserListAsSvnserveReadsThem) {
         // Every name of [users] is listed, and every listed name logs in: svnserve keeps a
         // [users] name that [DEFAULT] holds already in [DEFAULT], but logs in with it all the
         // same.
+        // And each account once, as the parser gave its lines.
         const auto listed = listusers();
         const auto shownset = foldedset(listed), svnset = foldedset(names);
         const auto logins = svn::readpasswd(file.bytes, listed);
@@ -577,7 +655,7 @@ TEST(DifferentialReads, PasswordsAndUserListAsSvnserveReadsThem) {
         for (std::size_t i = 0; i < listed.size(); ++i)
             if (!listed[i].empty() && !logins.passwords[i]) everylistedlogsin = false;
         if (!std::includes(shownset.begin(), shownset.end(), svnset.begin(), svnset.end()) ||
-            !everylistedlogsin) {
+            !everylistedlogsin || listed != accountsof(reading.written)) {
             std::string text = "listusers() gives";
             for (const auto& name : listed) text += " " + escaped(name);
             text += "; svnserve's [users] holds";

@@ -107,6 +107,11 @@ TEST(SvnOracle, PasswordFileSectionsAndNamesAsTheParserGivesThem) {
     EXPECT_EQ(reading.users, std::vector<std::string>{"harry"});
     EXPECT_EQ(reading.passwords,
               (std::vector<std::optional<std::string>>{std::string("y"), std::nullopt}));
+    // Every line of [users], as the parser hands them over, with repeats and case variants.
+    EXPECT_EQ(
+        svn::readpasswd("[users]\nBob = 1\n[x]\nbob = k\n[USERS]\nbob = 2\nsally: 3\n").written,
+        (std::vector<std::string>{"Bob", "bob", "sally"}));
+    EXPECT_TRUE(svn::readpasswd("[users]\n").written.empty());
     EXPECT_TRUE(svn::readpasswd("[users]\n harry = x\n").error);
     // No verdict of the library's on an option without a name: refused.
     EXPECT_TRUE(svn::readpasswd("[users]\nharry = x\n= y\n").error);

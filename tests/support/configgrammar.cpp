@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
 
 namespace orvane::test::grammar {
@@ -29,6 +30,14 @@ struct Dice {
 };
 
 const std::string bom = "\xEF\xBB\xBF";
+const std::string nul(1, '\0');
+
+// A byte-order mark where a line starts: svnserve skips one at the file's start, after any CRs
+// there, and nowhere else.
+std::string markbefore(std::size_t kind, const std::string& text) {
+    static const std::vector<std::string> prefixes = {bom, "\r" + bom, "\r\r" + bom + "\r"};
+    return prefixes[kind % prefixes.size()] + text;
+}
 
 // Plain user names: case variants, punctuation, an inner space, 张三 in UTF-8 and in GBK.
 const std::vector<std::string> users = {"harry",
@@ -54,12 +63,22 @@ struct PathChoice {
 const std::vector<PathChoice> paths = {{"/trunk", "/trunk"},
                                        {"/trunk/src", "/trunk/src"},
                                        {"/branches", "/branches"},
-                                       {"/docs/read me", "/docs/read me"}};
-const std::vector<PathChoice> globs = {{"/trunk/*", "/trunk/x"},
-                                       {"/**/secret", "/a/b/secret"},
-                                       {"/t*", "/tags"},
-                                       {"/*/src", "/trunk/src"},
+                                       {"/docs/read me", "/docs/read me"},
+                                       // Wildcards are letters outside a glob rule.
+                                       {"/a?b", "/a?b"},
+                                       {"/t*", "/t*"},
+                                       {"/.x/...", "/.x/..."}};
+const std::vector<PathChoice> globs = {{"/trunk/*", "/trunk/x"}, {"/**/secret", "/a/b/secret"},
+                                       {"/t*", "/tags"},         {"/*/src", "/trunk/src"},
+                                       {"/a?b", "/axb"},         {"/tr?nk/*", "/trunk/x"},
+                                       {"/*k", "/trunk"},        {"/b*s", "/branches"},
+                                       {"/**/*", "/trunk/src"},  {"/*/**", "/trunk/src"},
+                                       {"/a\\?b", "/a?b"},     // escaped: [R:/a?b] in other words
                                        {"/trunk", "/trunk"}};  // [R:/trunk] in other words
+
+// Globs that the check of a repository's root meets: they match its empty first segment.
+const std::vector<PathChoice> rootglobs = {
+    {"/*", "/x"}, {"/**", "/a/b"}, {"/***", "/x"}, {"/*/**", "/x/y"}};
 
 const std::vector<std::string> separators = {" = ", " = ", " = ",   "=",   " =",  "= ",
                                              ": ",  ":",   "\t=\t", " : ", "\t= "};
@@ -120,7 +139,8 @@ struct AccessMaker {
     std::string rulename() {
         if (bad(8))
             return dice.oneof<std::string>({"@ghost", "@Devs", "&nobody", "$foo", "~~harry", "~*",
-                                            "**", "~", "@", "&", "$", "$Anonymous"});
+                                            "**", "~", "@", "&", "$", "$Anonymous",
+                                            "ha" + nul + "rry"});
         const std::size_t kind = dice.below(100);
         if (kind < 40) return user();
         if (kind < 55) return groups.empty() ? user() : "@" + dice.oneof(groups);
@@ -148,7 +168,12 @@ struct AccessMaker {
             } else if (bad(5)) {
                 block.push_back({dice.oneof<std::string>({"  # indented", "\t# indented"})});
             } else {
-                block.push_back({rulename() + dice.oneof(separators) + access()});
+                const std::string name = rulename();
+                block.push_back({name + dice.oneof(separators) + access()});
+                const auto alias = aliasvalues.find(name.substr(name.find('&') + 1));
+                if (name.find('&') != std::string::npos && alias != aliasvalues.end() &&
+                    alias->second[0] == '~' && dice.chance(50))
+                    block.push_back({alias->second + " = r"});
                 // Subversion indents with any white space, form feeds included.
                 if (dice.chance(5))
                     block.push_back({dice.oneof<std::string>({" r", "\tw", "  r", "\fr"})});
@@ -169,7 +194,7 @@ struct AccessMaker {
             remember(file.paths, path.probe);
             text = "[" + repository() + ":" + path.written + "]";
         } else {
-            const PathChoice& glob = dice.oneof(globs);
+            const PathChoice& glob = dice.chance(30) ? dice.oneof(rootglobs) : dice.oneof(globs);
             remember(file.paths, glob.probe);
             text = kind < 90 ? "[:glob:" + repository() + ":" + glob.written + "]"
                              : "[:glob:" + glob.written + "]";
@@ -186,11 +211,34 @@ struct AccessMaker {
             return "[a b:/]";
         }
         const std::string name = repository();
-        return dice.oneof<std::string>(
-            {"[foo]", "[" + name + ":]", "[" + name + ":/trunk/]", "[:blob:" + name + ":/x]",
-             "[Groups]", "[ALIASES]", "[" + name + ":/trunk//src]", "[" + name + ":trunk]",
-             "[:glob:" + name + "]", "[" + name + ":/", " [" + name + ":/]", "[" + name + "/x:/]",
-             "[:glob::/x]", "[]", "[:glob:" + name + ":/trunk]", "[" + name + ":/trunk]"});
+        return dice.oneof<std::string>({"[foo]",
+                                        "[" + name + ":]",
+                                        "[" + name + ":/trunk/]",
+                                        "[:blob:" + name + ":/x]",
+                                        "[Groups]",
+                                        "[ALIASES]",
+                                        "[" + name + ":/trunk//src]",
+                                        "[" + name + ":trunk]",
+                                        "[:glob:" + name + "]",
+                                        "[" + name + ":/",
+                                        " [" + name + ":/]",
+                                        "[" + name + "/x:/]",
+                                        "[:glob::/x]",
+                                        "[]",
+                                        "[:glob:" + name + ":/trunk]",
+                                        "[" + name + ":/trunk]",
+                                        "[" + name + ":/trunk/.]",
+                                        "[" + name + ":/./trunk]",
+                                        "[:glob:" + name + ":/*/.]",
+                                        "[" + name + ":/trunk/..]",
+                                        "[:glob:/../x]",
+                                        "[:glob:/a?b/]",
+                                        "[:glob:/a?b]",
+                                        "[:glob:/**/**/secret]",
+                                        "[/t*]",
+                                        "[//]",
+                                        "[:/x]",
+                                        "[" + name + ":/x" + nul + "]x]"});
     }
 
     // Each group may name groups defined before it, so there is no cycle, except a group
@@ -206,7 +254,9 @@ struct AccessMaker {
                 for (std::size_t j = 0; j < i; ++j)
                     if (j != selfnaming) earlier.push_back(defined[j]);
                 if (bad(6))
-                    members.push_back(dice.oneof<std::string>({"@ghost", "&nobody", "@Devs"}));
+                    // svnserve reads the list up to a NUL byte only.
+                    members.push_back(dice.oneof<std::string>(
+                        {"@ghost", "&nobody", "@Devs", user() + nul + "@ghost"}));
                 else if (kind < 55 || (kind < 75 && earlier.empty()) ||
                          (kind >= 75 && aliases.empty()))
                     members.push_back(user());
@@ -238,7 +288,13 @@ struct AccessMaker {
         for (const auto& alias : definedaliases) {
             std::string name = alias;
             if (bad(5)) name = dice.oneof<std::string>({"~" + alias, "@" + alias, "$" + alias});
-            block.push_back({name + dice.oneof(separators) + (dice.chance(5) ? "" : user())});
+            // An alias's value takes the rule's place: "@name" is a group there, and "~name"
+            // meets the section's inverted rule of that name.
+            std::string value = dice.chance(5) ? "" : user();
+            if (dice.chance(6) && !groups.empty()) value = "@" + dice.oneof(groups);
+            if (bad(6)) value = dice.oneof<std::string>({"~" + user(), "@ghost"});
+            aliasvalues[alias] = value;
+            block.push_back({name + dice.oneof(separators) + value});
             if (bad(5)) block.push_back({alias + " = " + user()});
         }
         return block;
@@ -281,6 +337,13 @@ struct AccessMaker {
             rulebody(block);
             blocks.push_back(block);
         }
+        if (bad(6)) {
+            // Two names of one rule: a glob without wildcards is a literal path.
+            const std::string name = repository();
+            blocks.push_back({{"[:glob:" + name + ":/same]"}});
+            blocks.push_back({{dice.oneof<std::string>(
+                {"[" + name + ":/same]", "[:glob:" + name + ":/sa\\me]", "[" + name + "://]"})}});
+        }
         dice.shuffle(blocks);
 
         std::vector<Line> lines;
@@ -291,8 +354,9 @@ struct AccessMaker {
         for (const auto& block : blocks) lines.insert(lines.end(), block.begin(), block.end());
         if (bad(3) && lines.size() > 1) {
             const std::size_t at = 1 + dice.below(lines.size() - 1);
-            lines[at].text = bom + lines[at].text;
+            lines[at].text = markbefore(dice.below(3), lines[at].text);
         }
+        if (!lines.empty() && dice.chance(4)) lines[0].text = markbefore(1, lines[0].text);
         file.bytes = assemble(dice, lines, dice.chance(12));
         file.paths.insert(file.paths.begin(), "/");
         return file;
@@ -303,6 +367,7 @@ struct AccessMaker {
     std::vector<std::string> groups;   // the names rules may give after "@"
     std::vector<std::string> aliases;  // after "&"
     std::vector<std::string> definedaliases;
+    std::map<std::string, std::string> aliasvalues;  // as the aliases block defines them
     AccessFile file;
 };
 
@@ -319,9 +384,21 @@ const std::vector<std::string> logins = {"harry",
                                          "a b",
                                          "\xE5\xBC\xA0\xE4\xB8\x89",
                                          "\xD5\xC5\xC8\xFD"};
-const std::vector<std::string> passwords = {
-    "x", "secret", "123456",           "a b", "x=y", "x:y", "50%off", "#hash", "p@ss", "  spaced  ",
-    "",  "t\tab",  "\xC3\xA9t\xC3\xA9"};
+// svnserve's password ends at a NUL byte.
+const std::vector<std::string> passwords = {"x",
+                                            "secret",
+                                            "123456",
+                                            "a b",
+                                            "x=y",
+                                            "x:y",
+                                            "50%off",
+                                            "#hash",
+                                            "p@ss",
+                                            "  spaced  ",
+                                            "",
+                                            "t\tab",
+                                            "\xC3\xA9t\xC3\xA9",
+                                            "x" + nul + "y"};
 
 struct PasswordMaker {
     explicit PasswordMaker(std::uint64_t seed) : dice(seed), wild(dice.chance(50)) {}
@@ -344,7 +421,7 @@ struct PasswordMaker {
                 block.push_back({dice.oneof(blanks)});
                 if (bad(10)) block.push_back({"  stray"});
             } else if (bad(8)) {
-                block.push_back({"bad line"});
+                block.push_back({dice.oneof<std::string>({"bad line", "ha" + nul + "rry = x"})});
             } else if (bad(4)) {
                 block.push_back({" # indented"});
             } else {
@@ -373,6 +450,12 @@ struct PasswordMaker {
             options(block, 2);
             blocks.push_back(block);
         }
+        // A section without a name opens none: the names after it have no section.
+        if (bad(6)) {
+            Block block{{"[]"}};
+            options(block, 2);
+            blocks.push_back(block);
+        }
         const std::size_t others = dice.chance(30) ? 1 + dice.below(2) : 0;
         for (std::size_t i = 0; i < others; ++i) {
             // [DEFAULT] is rare: svnserve takes its names as logins too.
@@ -390,6 +473,11 @@ struct PasswordMaker {
         if (bad(6)) lines.push_back({"harry = x"});
         if (bad(4)) lines.push_back({" harry = x"});
         for (const auto& block : blocks) lines.insert(lines.end(), block.begin(), block.end());
+        if (bad(3) && lines.size() > 1) {
+            const std::size_t at = 1 + dice.below(lines.size() - 1);
+            lines[at].text = markbefore(dice.below(3), lines[at].text);
+        }
+        if (!lines.empty() && dice.chance(4)) lines[0].text = markbefore(1, lines[0].text);
         file.bytes = assemble(dice, lines, dice.chance(12));
         return file;
     }

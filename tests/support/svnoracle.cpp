@@ -35,6 +35,9 @@ struct Pool {
         static const bool initialised = [] {
             if (apr_initialize() != APR_SUCCESS) std::abort();
             std::atexit(apr_terminate);
+            // svnserve aborts where the library's own assertions fail; the oracle reports
+            // them as the error they are, so that a test can go on.
+            svn_error_set_malfunction_handler(svn_error_raise_on_malfunction);
             return true;
         }();
         (void)initialised;
@@ -105,16 +108,28 @@ bool granted(svn_authz_t* authz, const AccessQuestion& question, svn_repos_authz
     return result;
 }
 
-svn_error_t* collectsection(void* baton, svn_stringbuf_t* section) {
-    static_cast<std::vector<std::string>*>(baton)->emplace_back(section->data, section->len);
-    return SVN_NO_ERROR;
-}
+// What the parser hands over: the sections it opens, and the options of the [users] sections.
+struct Parsed {
+    std::vector<std::string> sections, usersoptions;
+};
 
 // svn_config compares names after folding ASCII letters only.
 std::string folded(std::string name) {
     for (char& c : name)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return name;
+}
+
+svn_error_t* collectsection(void* baton, svn_stringbuf_t* section) {
+    static_cast<Parsed*>(baton)->sections.emplace_back(section->data, section->len);
+    return SVN_NO_ERROR;
+}
+
+svn_error_t* collectoption(void* baton, svn_stringbuf_t* section, svn_stringbuf_t* option,
+                           svn_stringbuf_t*) {
+    if (folded(std::string(section->data, section->len)) == SVN_CONFIG_SECTION_USERS)
+        static_cast<Parsed*>(baton)->usersoptions.emplace_back(option->data, option->len);
+    return SVN_NO_ERROR;
 }
 
 svn_boolean_t collectname(const char* name, const char*, void* baton, apr_pool_t*) {
@@ -156,14 +171,15 @@ PasswdReading readpasswd(std::string_view bytes, const std::vector<std::string>&
         reading.error = messagesof(error);
         return reading;
     }
-    std::vector<std::string> sections;
+    Parsed parsed;
     error = svn_config__parse_stream(
         streamof(bytes, scope.pool),
-        svn_config__constructor_create(collectsection, nullptr, nullptr, scope.pool), &sections,
+        svn_config__constructor_create(collectsection, nullptr, collectoption, scope.pool), &parsed,
         scope.pool);
     if (error) std::abort();  // the same parser has just accepted these bytes
-    for (const auto& section : sections)
+    for (const auto& section : parsed.sections)
         if (folded(section) == SVN_CONFIG_SECTION_USERS) reading.hasusers = true;
+    reading.written = std::move(parsed.usersoptions);
     svn_config_enumerate2(config, SVN_CONFIG_SECTION_USERS, collectname, &reading.users,
                           scope.pool);
     for (const auto& name : names) {

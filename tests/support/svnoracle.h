@@ -11,6 +11,7 @@
 namespace orvane::test::svn {
 
 // Why svn_repos_authz_parse2 refuses the bytes (its error chain); nothing when it accepts them.
+// A failed assertion of the library, on which svnserve aborts, is such an error too.
 // A line that begins with "=" or ":" counts as refused without asking the library, which reads
 // outside its buffer on it; the password file likewise.
 std::optional<std::string> authzerror(std::string_view bytes);
@@ -33,6 +34,9 @@ struct PasswdReading {
     std::optional<std::string> error;  // the parse refused the bytes
     bool hasusers = false;             // a [users] header was read (in any letter case)
     std::vector<std::string> users;    // the option names of [users], in the parser's order
+    // The option names of every section whose name folds to "users", in file order, as the
+    // parser hands them over: repeats and case variants included.
+    std::vector<std::string> written;
     std::vector<std::optional<std::string>> passwords;  // per asked name; nothing: no password
 };
 PasswdReading readpasswd(std::string_view bytes, const std::vector<std::string>& names = {});

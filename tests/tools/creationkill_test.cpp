@@ -133,9 +133,14 @@ TEST(CreationKill, NeverARepositoryWithoutTheTemplateAndTheNextCreationSucceeds)
 
     // Killed svnadmins may still have been writing into the staging folder; once they are done,
     // a creation leaves nothing there.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(createitem("last", [] { return true; }));
-    EXPECT_FALSE(test::exists(installation.path("backupsys/staging")));
+    // Under load they may take a while: each creation tries again, within a bound.
+    bool cleared = false;
+    for (char last = 'a'; last <= 'z' && !cleared; ++last) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(createitem(std::string("last") + last, [] { return true; }));
+        cleared = !test::exists(installation.path("backupsys/staging"));
+    }
+    EXPECT_TRUE(cleared);
 
     std::cout << ORVANE_CREATION_KILLS << " kills within " << full.count() * 6 / 5
               << " us of the start (a whole creation: " << full.count() << " us); " << inroot

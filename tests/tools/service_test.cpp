@@ -1,5 +1,6 @@
 // The service handlers against a stand-in for systemctl and a temporary unit folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -55,21 +56,46 @@ TEST_F(ServiceTest, InstallWritesTheUnitEnablesAndStarts) {
     EXPECT_EQ(test::readbytes(unit), systemd::unittext(true));
 }
 
-TEST_F(ServiceTest, InstallingTwiceShowsNothingAndStartsNothingTheSecondTime) {
+const char* const FailedInstall =
+    "服务安装失败！\n"
+    "系统没有接受服务的注册：可能缺少管理员权限，或者系统的服务管理没有运行。";
+const char* const NothingInstalled = "没有安装服务，不需要卸载。";
+
+// The second installation changes nothing and starts nothing; it says what the state is.
+TEST_F(ServiceTest, InstallingTwiceSaysItIsInstalledAndStartsNothingTheSecondTime) {
     installservice();
     const std::string first = test::readbytes(unit);
     forget();
     AppPath = installation.path("elsewhere");
     installservice();
-    EXPECT_EQ(recorder.texts(), (Lines{"服务安装成功！"}));
-    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(recorder.texts(),
+              (Lines{"服务安装成功！", "服务已经安装，正在运行，不需要再安装。"}));
+    EXPECT_EQ(calls(), (Lines{"is-active orvane_n.service (present)"}));
     EXPECT_EQ(test::readbytes(unit), first);
+
+    // Installed but not running: how to start it and where to see why it stopped.
+    test::ScopedEnvironment stopped("SYSTEMCTL_FAIL", "is-active");
+    recorder.messages.clear();
+    forget();
+    installservice();
+    const std::string user = geteuid() == 0 ? "" : "--user ";
+    EXPECT_EQ(recorder.texts(), (Lines{"服务已经安装，但没有在运行，客户端现在连不上。\n"
+                                       "服务名：orvane_n.service\n"
+                                       "启动服务：systemctl " +
+                                       user +
+                                       "start orvane_n.service\n"
+                                       "查看状态和停止的原因：systemctl " +
+                                       user +
+                                       "status orvane_n.service\n"
+                                       "系统日志：journalctl " +
+                                       user + "-u orvane_n.service"}));
+    EXPECT_EQ(calls(), (Lines{"is-active orvane_n.service (present)"}));
 }
 
-TEST_F(ServiceTest, FailedEnableShowsNothingStartsNothingAndRemovesTheUnit) {
+TEST_F(ServiceTest, FailedEnableSaysSoStartsNothingAndRemovesTheUnit) {
     test::ScopedEnvironment fail("SYSTEMCTL_FAIL", "enable");
     installservice();
-    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(recorder.texts(), (Lines{FailedInstall}));
     // The second reload makes systemd forget the unit whose file is gone.
     EXPECT_EQ(calls(), (Lines{"daemon-reload (present)", "enable orvane_n.service (present)",
                               "daemon-reload (absent)"}));
@@ -80,7 +106,7 @@ TEST_F(ServiceTest, FailedEnableShowsNothingStartsNothingAndRemovesTheUnit) {
     forget();
     test::ScopedEnvironment works("SYSTEMCTL_FAIL", "");
     installservice();
-    EXPECT_EQ(recorder.texts(), (Lines{"服务安装成功！"}));
+    EXPECT_EQ(recorder.texts(), (Lines{FailedInstall, "服务安装成功！"}));
     EXPECT_TRUE(test::exists(unit));
 }
 
@@ -88,9 +114,19 @@ TEST_F(ServiceTest, FailedEnableShowsNothingStartsNothingAndRemovesTheUnit) {
 // did not start says so. Without a running systemd (a container, WSL) reload and start fail
 // while enable, which only makes links, succeeds.
 TEST_F(ServiceTest, OnlyAStartedServiceIsReportedAsInstalled) {
+    // It names the unit and the exact commands, as the account that runs the program types them.
+    const std::string user = geteuid() == 0 ? "" : "--user ";
     const std::string notrunning =
         "服务已经安装，但没有启动成功，客户端现在还连不上。\n"
-        "请检查 svnserve 能否运行，然后手动启动服务，或卸载服务后重新安装。";
+        "服务名：orvane_n.service\n"
+        "启动服务：systemctl " +
+        user +
+        "start orvane_n.service\n"
+        "查看状态和停止的原因：systemctl " +
+        user +
+        "status orvane_n.service\n"
+        "系统日志：journalctl " +
+        user + "-u orvane_n.service";
     const struct {
         const char* failing;
         std::string message;
@@ -115,10 +151,10 @@ TEST_F(ServiceTest, OnlyAStartedServiceIsReportedAsInstalled) {
     }
 }
 
-TEST_F(ServiceTest, RemovingWhenAbsentShowsNothing) {
+TEST_F(ServiceTest, RemovingWhenAbsentSaysThereIsNothingToRemove) {
     test::ScopedEnvironment fail("SYSTEMCTL_FAIL", "stop");
     unservice();
-    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(recorder.texts(), (Lines{NothingInstalled}));
     // The stop ran and failed; there was no unit to disable.
     EXPECT_EQ(calls(), (Lines{"stop orvane_n.service (absent)"}));
 }
@@ -143,13 +179,25 @@ TEST_F(ServiceTest, FailingStopDoesNotStopTheRemoval) {
     EXPECT_FALSE(test::exists(unit));
 }
 
-TEST_F(ServiceTest, FailingDisableShowsNothingAndKeepsTheUnit) {
+// The unit stays, and the message says in which state the system has it.
+TEST_F(ServiceTest, FailingDisableSaysSoAndKeepsTheUnit) {
     installservice();
-    forget();
-    test::ScopedEnvironment fail("SYSTEMCTL_FAIL", "disable");
-    unservice();
-    EXPECT_EQ(recorder.texts(), (Lines{"服务安装成功！"}));
-    EXPECT_TRUE(test::exists(unit));
+    const std::string refused = "\n系统没有接受服务的删除：可能缺少管理员权限。";
+    const struct {
+        const char* failing;
+        std::string message;
+    } cases[] = {
+        {"disable", "卸载服务失败！服务还在运行。" + refused},
+        {"disable is-active", "卸载服务失败！服务已经停止，但还没有删除。" + refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        test::ScopedEnvironment fail("SYSTEMCTL_FAIL", c.failing);
+        recorder.messages.clear();
+        unservice();
+        EXPECT_EQ(recorder.texts(), (Lines{c.message}));
+        EXPECT_TRUE(test::exists(unit));
+    }
 }
 
 TEST_F(ServiceTest, InstallAfterRemovalWorksAgain) {
@@ -160,12 +208,12 @@ TEST_F(ServiceTest, InstallAfterRemovalWorksAgain) {
     EXPECT_TRUE(test::exists(unit));
 }
 
-TEST_F(ServiceTest, MissingSystemctlShowsNothingAndLeavesNoUnit) {
+TEST_F(ServiceTest, MissingSystemctlSaysSoAndLeavesNoUnit) {
     test::ScopedEnvironment missing("ORVANE_SYSTEMCTL", installation.path("no-such-systemctl"));
     installservice();
     EXPECT_FALSE(test::exists(unit));
     unservice();
-    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(recorder.texts(), (Lines{FailedInstall, NothingInstalled}));
 }
 
 TEST_F(ServiceTest, UnitFolderIsMadeWhenMissing) {

@@ -16,6 +16,7 @@
 #include "tools/runner.h"
 #include "tools/service.h"
 #include "tools/servicecontrol.h"
+#include "tools/servicequery.h"
 
 namespace orvane {
 namespace {
@@ -133,6 +134,28 @@ TEST_F(Service, HandlersInstallAndRemove) {
         EXPECT_EQ(message.title, "提示");
         EXPECT_EQ(message.icon, Icon::Information);
     }
+}
+
+// The state as sc reports it: svnserve.exe is not installed, so a created service stays stopped.
+TEST_F(Service, StateFollowsCreationAndDeletion) {
+    EXPECT_EQ(servicestate(), ServiceState::NotInstalled);
+    ASSERT_EQ(createservice(), 0);
+    EXPECT_EQ(servicestate(), ServiceState::Stopped);
+    EXPECT_NE(startservice(), 0);
+    EXPECT_EQ(servicestate(), ServiceState::Stopped);
+    ASSERT_EQ(deleteservice(), 0);
+    EXPECT_EQ(servicestate(), ServiceState::NotInstalled);
+    const auto commands = servicecommands();
+    EXPECT_EQ(commands.name, "orvane_n");
+    EXPECT_EQ(commands.start, "net start orvane_n");
+}
+
+// sc's own words for a service that runs: the event log's.
+TEST(ServiceQuery, ARunningServiceAsScReportsIt) {
+    const auto answer = runcaptured({"sc query eventlog", {}}, std::chrono::seconds(30));
+    ASSERT_FALSE(answer.timedout);
+    EXPECT_NE(answer.output.find("STATE"), std::string::npos) << answer.output;
+    EXPECT_EQ(statefromsc(answer), ServiceState::Running) << answer.output;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Places, sizes and window kinds of every window, from the twips of the layouts.
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "config/installation.h"
@@ -51,6 +52,7 @@ private slots:
         const Row rows[] = {
             {"Main", "SSTab1", "Main", 120, 120, 8775, 4815},
             {"Main", "TreeView1", "SSTab1", 120, 480, 7335, 4215},
+            {"Main", "ServiceState", "SSTab1", 7560, 1800, 1095, 495},
             {"Main", "installservice", "SSTab1", 7560, 2400, 1095, 375},
             {"Main", "unservice", "SSTab1", 7560, 2880, 1095, 375},
             {"Main", "Additembtn", "SSTab1", 7560, 3360, 1095, 375},
@@ -74,6 +76,8 @@ private slots:
             {"ItemConfig", "Frame1", "ItemConfig", 120, 120, 5055, 4695},
             {"ItemConfig", "Command1", "ItemConfig", 2760, 4920, 1215, 375},
             {"ItemConfig", "Command2", "ItemConfig", 4080, 4920, 1095, 375},
+            {"ItemConfig", "CheckoutAddress", "Frame1", 120, 0, 4935, 345},
+            {"ItemConfig", "UserRows", "Frame1", 120, 345, 4935, 4350},
             {"UserConfig", "Frame1", "UserConfig", 120, 120, 4215, 2415},
             {"UserConfig", "Label1", "Frame1", 120, 360, 855, 375},
             {"UserConfig", "UserName", "Frame1", 1080, 240, 2775, 375},
@@ -109,35 +113,46 @@ private slots:
 
     void rowsof_therulesdialog() {
         QWidget* dialog = opendialog("ItemConfig");
-        auto* panel = dialog->findChild<QWidget*>("Picture1");
-        QCOMPARE(panel->width(), twips(4575));
+        auto* rows = dialog->findChild<QTableView*>("UserRows");
+        QVERIFY(rows);
+        QAbstractItemModel* model = rows->model();
+        QCOMPARE(model->rowCount(), 2);
+        // Rows 345 twips apart from the top of the view; the columns side by side in the order
+        // name, read, write, the actual access, the name at the left edge.
         for (int k = 0; k < 2; ++k) {
-            const int t = 120 + 345 * k;
-            const QString row = QString::number(k);
-            QWidget* label = panel->findChild<QWidget*>("UserNames" + row);
-            QCOMPARE(label->geometry().topLeft(), QPoint(twips(240), twips(t + 100)));
-            QCOMPARE(label->height(), twips(255));
-            QCOMPARE(panel->findChild<QWidget*>("read" + row)->pos(),
-                     QPoint(twips(1500), twips(t)));
-            QCOMPARE(panel->findChild<QWidget*>("write" + row)->pos(),
-                     QPoint(twips(2880), twips(t)));
+            int left = 0;
+            for (int column = 0; column < 4; ++column) {
+                const QRect place = rows->visualRect(model->index(k, column));
+                QCOMPARE(place.top(), twips(345) * k);
+                QCOMPARE(place.height(), twips(345));
+                QCOMPARE(place.left(), left);
+                QVERIFY(place.width() > 0);
+                left = place.right() + 1;
+            }
         }
+        const QRect write = rows->visualRect(model->index(1, 2));
+        QVERIFY(rows->viewport()->rect().contains(write));
     }
 
-    void escapeclosesnodialog_data() {
+    void escapeclosesthedialog_data() {
         QTest::addColumn<QString>("windowname");
         QTest::newRow("ItemAdd") << "ItemAdd";
         QTest::newRow("ItemConfig") << "ItemConfig";
         QTest::newRow("UserConfig") << "UserConfig";
     }
-    void escapeclosesnodialog() {
+    // Esc closes each dialog from the control that has the focus, and nothing is saved.
+    void escapeclosesthedialog() {
         QFETCH(QString, windowname);
+        const std::string passwd = installation->read("conf/passwd");
+        const std::string authz = installation->read("conf/authz");
         QWidget* dialog = opendialog(windowname);
         QVERIFY(dialog);
-        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(dialog->focusWidget());
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
         flushdeletes();
-        QCOMPARE(shownwindow(windowname.toLatin1().constData()), dialog);
+        QCOMPARE(windowcount(windowname.toLatin1().constData()), 0);
+        QCOMPARE(installation->read("conf/passwd"), passwd);
+        QCOMPARE(installation->read("conf/authz"), authz);
     }
 
     void labelcoloursandfonts() {

@@ -82,6 +82,9 @@ private slots:
     void cleanup() { QCOMPARE(end(), QStringList()); }
 
     void startupfillsbothtreeswithkeysandpictures() {
+        // Repositories that svnserve serves as listed: no node carries a mark.
+        makerepository("proj");
+        makerepository("site");
         AuthzPath.clear();
         PasswdPath.clear();
         startmain();
@@ -94,12 +97,11 @@ private slots:
         QCOMPARE(nodetexts(items), QStringList({"proj", "site", "proj"}));
         QCOMPARE(keys(items), QStringList({"proj1", "site2", "proj3"}));
         NameTree* users = tree("TreeView2");
-        QCOMPARE(nodetexts(users), QStringList({"alice", "bob", "alice"}));
-        QCOMPARE(keys(users), QStringList({"alice1", "bob2", "alice3"}));
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(image(items->nodepicture(i)), image(picture("fload")));
-            QCOMPARE(image(users->nodepicture(i)), image(picture("user")));
-        }
+        // alice's two lines are one account for svnserve: one node.
+        QCOMPARE(nodetexts(users), QStringList({"alice", "bob"}));
+        QCOMPARE(keys(users), QStringList({"alice1", "bob2"}));
+        for (int i = 0; i < 3; ++i) QCOMPARE(image(items->nodepicture(i)), image(picture("fload")));
+        for (int i = 0; i < 2; ++i) QCOMPARE(image(users->nodepicture(i)), image(picture("user")));
         QVERIFY(image(picture("fload")) != image(picture("user")));
         QVERIFY(items->selectedrows().isEmpty());
     }
@@ -211,7 +213,7 @@ private slots:
         QCOMPARE(answers.texts(), QStringList({utf8("确认要删除此用户吗？\n\nbob")}));
         QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
-        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob"}));
     }
 
     void escapeonaconfirmationcountsasno_data() {
@@ -253,7 +255,7 @@ private slots:
                  std::string("[users]\r\nalice = a1\r\nalice = a3\r\n\r\n"));
         QCOMPARE(installation->read("conf/authz"),
                  std::string("[proj:/]\r\nalice = rw\r\n[site:/]\r\n[proj:/]\r\n\r\n"));
-        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "alice"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice"}));
     }
 
     void deluserwhosedeletionfailsleavesthetree() {
@@ -270,7 +272,7 @@ private slots:
                                   QString::fromLocal8Bit(installation->path("conf/passwd") + ": " +
                                                          std::strerror(EISDIR))}));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
-        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob", "alice"}));
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob"}));
     }
 
     void doubleclickonausernodeeditsit() {
@@ -461,6 +463,7 @@ private slots:
 
     void theprogramrunsuntilthemainwindowcloses() {
         installation->write("conf/authz", "[proj:/]\r\nalice = rw\r\n");
+        makerepository("proj");
         // Once the program runs: close its window, or, when there is none, end the program at
         // once with a code that the check refuses.
         QTimer::singleShot(0, this, [this] {
@@ -476,6 +479,8 @@ private slots:
     // The fixture's access file holds proj twice, which svnserve refuses.
     void afilethatsvnserverefusesisreportedatstartup() {
         installation->write("conf/passwd", "[users]\r\nalice = a\r\n");
+        makerepository("proj");
+        makerepository("site");
         QTimer::singleShot(500, this, [] {
             if (QWidget* window = shownwindow("Main")) window->close();
         });

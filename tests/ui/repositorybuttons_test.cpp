@@ -17,7 +17,9 @@ using namespace orvane::uitest;
 
 namespace {
 
-const char* const Template = "[general]\r\nanon-access = none\r\n";
+// The installation's template: a new repository uses the installation's files and no problem
+// of it is told.
+const char* const Template = RepositoryTemplate;
 
 bool isfolder(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).isDir();
@@ -138,11 +140,44 @@ private slots:
         auto* box = dialog->findChild<QLineEdit*>("Text1");
         type(box, utf8("1 -中Az"));
         QCOMPARE(box->text(), QStringLiteral("Az"));
+        // A refused key says so at the box, as a refused paste does.
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+        QCOMPARE(QToolTip::text(), utf8("输入的字符这里不能用，没有放进来。\n"
+                                        "这里只能用英文字母 A–Z、a–z。"));
+        QToolTip::hideText();
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->text(), QStringLiteral("A"));
-        QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(box->text(), QStringLiteral("A"));
-        QCOMPARE(stray->seen.size(), 0);  // Enter does not save
+        QCOMPARE(stray->seen.size(), 0);
+    }
+
+    // Enter in the text box saves, as the button does; Esc closes without creating anything.
+    void enterinthetextboxsavesandescapecloses() {
+        QWidget* dialog = openadd();
+        auto* box = dialog->findChild<QLineEdit*>("Text1");
+        {
+            BoxAnswerer answers;
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(answers.texts(), QStringList({utf8("请输入要创建的SVN库名！")}));
+        }
+        type(box, "Wiki");
+        {
+            BoxAnswerer answers;
+            QTest::keyClick(box, Qt::Key_Enter);  // the one of the number pad
+            QCOMPARE(answers.texts(), QStringList({utf8("创建库成功！")}));
+        }
+        QCOMPARE(box->text(), QStringLiteral("Wiki"));
+        flushdeletes();
+        QCOMPARE(windowcount("ItemAdd"), 0);
+        QVERIFY(nodetexts(items()).contains("Wiki"));
+
+        const std::string authz = installation->read("conf/authz");
+        dialog = openadd();
+        type(dialog->findChild<QLineEdit*>("Text1"), "Other");
+        QTest::keyClick(dialog->findChild<QLineEdit*>("Text1"), Qt::Key_Escape);
+        flushdeletes();
+        QCOMPARE(windowcount("ItemAdd"), 0);
+        QCOMPARE(installation->read("conf/authz"), authz);
+        QCOMPARE(stray->seen.size(), 0);
     }
 
     // A paste that holds anything but letters is refused whole, with a hint at the box; the
@@ -250,6 +285,7 @@ private slots:
         installation->write("systemctl", "#!/bin/sh\necho \"$*\" >> '" + log + "'\nexit 0\n");
         QFile::setPermissions(QString::fromStdString(systemctl),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        waitforservicestate();
         qputenv("ORVANE_SYSTEMCTL", QByteArray::fromStdString(systemctl));
         qputenv("ORVANE_SYSTEMD_UNIT_DIR", QByteArray::fromStdString(installation->path("units")));
         {
@@ -272,6 +308,7 @@ private slots:
         QVERIFY(installation->read("systemctl.log").find("stop orvane_n.service") !=
                 std::string::npos);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+        waitforservicestate();
         qunsetenv("ORVANE_SYSTEMCTL");
         qunsetenv("ORVANE_SYSTEMD_UNIT_DIR");
     }

@@ -2,14 +2,16 @@
 // on whatever platform Qt runs on (offscreen for scripts/screenshot). Everything they show is
 // made through the windows themselves, as an administrator would: the users with the user
 // dialog, the repositories with the creation dialog and the real svnadmin, the rules with the
-// access dialog. Usage: orvane_screenshots FOLDER
+// access dialog; a group rule is written by hand, as an administrator would, so that the access
+// dialog shows what svnserve actually grants. Usage: orvane_screenshots FOLDER
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -81,8 +83,10 @@ struct Administrator {
         click(&window, "ItemConfigbtn");
         QWidget* dialog = toplevel("ItemConfig");
         if (!dialog) return false;
+        QAbstractItemModel* rows = dialog->findChild<QAbstractItemView*>("UserRows")->model();
         for (const auto& [user, column] : ticks)
-            dialog->findChild<QCheckBox*>(column + QString::number(user))->setChecked(true);
+            rows->setData(rows->index(user, QByteArray(column) == "read" ? 1 : 2), Qt::Checked,
+                          Qt::CheckStateRole);
         click(dialog, "Command1");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return !toplevel("ItemConfig");
@@ -131,6 +135,13 @@ int main(int argc, char* argv[]) {
             ok = admin.adduser(name, password) && ok;
         for (const char* name : {"website", "handbook", "firmware", "designs"})
             ok = admin.additem(name) && ok;
+        // A group, written into the access file by hand; the dialog keeps its rule.
+        std::string authz = installation.read("conf/authz");
+        const std::string website = "[website:/]\r\n";
+        const auto at = authz.find(website);
+        ok = at != std::string::npos && ok;
+        if (at != std::string::npos) authz.insert(at + website.size(), "@dev = rw\r\n");
+        installation.write("conf/authz", "[groups]\r\ndev = bob, carol\r\n" + authz);
         // Rows follow the password file: alice 0, bob 1, carol 2.
         ok = admin.grant("website", {{0, "write"}, {1, "read"}}) && ok;
         ok = admin.grant("handbook", {{2, "write"}}) && ok;
@@ -146,6 +157,13 @@ int main(int argc, char* argv[]) {
     // The program started again on what the windows made, as the administrator sees it next.
     orvane::Main window;
     window.show();
+    // The service's state comes from a thread of its own; it is part of the picture.
+    if (auto* state = window.findChild<QLabel*>("ServiceState")) {
+        QElapsedTimer clock;
+        clock.start();
+        while (state->text().isEmpty() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     auto* tabs = window.findChild<QTabWidget*>("SSTab1");
     Administrator admin{window};
     const char* const tabnames[] = {"main-items", "main-users", "main-about"};
@@ -196,7 +214,7 @@ int main(int argc, char* argv[]) {
     admin.items()->selectnode(row(admin.items(), "website"));
     click(&window, "ItemConfigbtn");
     if (QWidget* dialog = toplevel("ItemConfig")) {
-        QScrollBar* bar = dialog->findChild<QScrollArea*>("VScroll1")->verticalScrollBar();
+        QScrollBar* bar = dialog->findChild<QAbstractItemView*>("UserRows")->verticalScrollBar();
         bar->setValue(bar->maximum());
         ok = save(dialog, folder, "itemconfig-scrolled") && ok;
     }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -10,9 +11,15 @@
 
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
+#include "ui/servicestatelabel.h"
 #include "ui/translation.h"
 
 namespace orvane::uitest {
+
+const char* const RepositoryTemplate =
+    "[general]\r\nanon-access = none\r\nauth-access = write\r\n"
+    "password-db = ../../../../conf/passwd\r\nauthz-db = ../../../../conf/authz\r\n"
+    "realm = Orvane\r\n";
 
 namespace {
 const char* const AnsweredProperty = "orvane_answered";
@@ -197,7 +204,17 @@ void WindowFixture::begin(const std::string& passwd, const std::string& authz) {
 Main& WindowFixture::startmain() {
     window = std::make_unique<Main>();
     window->show();
+    waitforservicestate();
     return *window;
+}
+
+void WindowFixture::waitforservicestate() const {
+    auto* label = window->findChild<ServiceStateLabel*>("ServiceState");
+    if (!label) return;
+    QElapsedTimer clock;
+    clock.start();
+    while (label->reading() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 QStringList WindowFixture::end() {
@@ -217,6 +234,12 @@ bool WindowFixture::removefile(const std::string& relative) const {
 
 bool WindowFixture::makefolder(const std::string& relative) const {
     return QDir().mkpath(QString::fromStdString(installation->path(relative)));
+}
+
+void WindowFixture::makerepository(const std::string& name) const {
+    makefolder("backupsys/svnroot/" + name + "/conf");
+    installation->write("backupsys/svnroot/" + name + "/format", "5\n");
+    installation->write("backupsys/svnroot/" + name + "/conf/svnserve.conf", RepositoryTemplate);
 }
 
 bool WindowFixture::replacebyfolder(const std::string& relative) const {

@@ -18,6 +18,9 @@ class NameTree;
 
 namespace orvane::uitest {
 
+// The installation's template for a repository's conf/svnserve.conf.
+extern const char* const RepositoryTemplate;
+
 // What one message box showed.
 struct SeenBox {
     QString text, title;
@@ -98,8 +101,12 @@ protected:
     void begin();
     // The same with a password file and an access file of these bytes.
     void begin(const std::string& passwd, const std::string& authz);
-    // Starts the main window on the installation and shows it.
+    // Starts the main window on the installation and shows it, once its first reading of the
+    // service's state is done.
     Main& startmain();
+    // Waits (bounded) until the main window has no reading of the service's state outstanding,
+    // so that the environment can change without a thread reading it.
+    void waitforservicestate() const;
     // Ends the main window with its dialogs, runs the deletions and removes the installation;
     // the texts of the boxes that no step expected, and a line when the guard had to end a
     // wait.
@@ -111,6 +118,9 @@ protected:
     bool replacebyfolder(const std::string& relative) const;
     // A folder of the installation, with the folders above it; false when it could not be made.
     bool makefolder(const std::string& relative) const;
+    // What svnserve takes for a repository below backupsys/svnroot (its format file) with the
+    // installation's template as its settings, so that it serves it as the trees show it.
+    void makerepository(const std::string& name) const;
 
     std::unique_ptr<test::TempInstallation> installation;
     std::unique_ptr<LoopGuard> guard;

@@ -22,6 +22,11 @@ using namespace orvane::uitest;
 
 namespace {
 
+const QString TypedLettersHint =
+    QString::fromUtf8("输入的字符这里不能用，没有放进来。\n这里只能用英文字母 A–Z、a–z。");
+const QString TypedLettersAndDigitsHint = QString::fromUtf8(
+    "输入的字符这里不能用，没有放进来。\n这里只能用英文字母 A–Z、a–z 和数字 0–9。");
+
 const char* const Passwd = "[users]\r\nalice = a1\r\n\r\nbob = b2\r\n";
 const char* const Authz = "[proj:/]\r\nalice = rw\r\n";
 
@@ -285,10 +290,13 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         const QByteArray name = boxname.toUtf8();
+        // What was left out is said at the box, as for a refused paste.
+        const QString hint = boxname == "UserName" ? TypedLettersHint : TypedLettersAndDigitsHint;
         {
             QWidget* dialog = openadd();
             type(box(dialog, name), typed);
             QCOMPARE(box(dialog, name)->text(), kept);
+            checkhint(box(dialog, name), typed == kept, hint);
         }
         {
             QWidget* dialog = openadd();
@@ -296,13 +304,14 @@ private slots:
             composed.setCommitString(typed);
             QApplication::sendEvent(box(dialog, name), &composed);
             QCOMPARE(box(dialog, name)->text(), kept);
+            checkhint(box(dialog, name), typed == kept, hint);
             // A key that the box does not take leaves a selection as it is.
             box(dialog, name)->selectAll();
             type(box(dialog, name), QStringLiteral("-"));
             QCOMPARE(box(dialog, name)->text(), kept);
             QCOMPARE(box(dialog, name)->selectedText(), kept);
+            checkhint(box(dialog, name), false, hint);
         }
-        QVERIFY(!QToolTip::isVisible());
     }
 
     void apasteoradropistakenwholeorrefusedwhole_data() {
@@ -427,17 +436,40 @@ private slots:
         QCOMPARE(edit->text().size(), 40001);
     }
 
-    void enterandbackspacebehaveasinanytextbox() {
+    // Backspace works as in any text box; Enter in either box saves, and changes no text.
+    void backspaceeditsandentersaves() {
         QWidget* dialog = openadd();
         QLineEdit* name = box(dialog, "UserName");
         QTest::keyClicks(name, "abc");
         QTest::keyClick(name, Qt::Key_Backspace);
         QCOMPARE(name->text(), QStringLiteral("ab"));
-        QTest::keyClick(name, Qt::Key_Return);
-        QTest::keyClick(name, Qt::Key_Enter);
+        {
+            BoxAnswerer answers;
+            QTest::keyClick(name, Qt::Key_Return);
+            QCOMPARE(answers.texts(), QStringList({utf8("密码不能为空!"), utf8("保存失败!")}));
+        }
         QCOMPARE(name->text(), QStringLiteral("ab"));
-        QCOMPARE(stray->seen.size(), 0);  // Enter saves nothing
         QCOMPARE(shownwindow("UserConfig"), dialog);
+        QTest::keyClicks(box(dialog, "PassWord"), "pw");
+        {
+            BoxAnswerer answers;
+            QTest::keyClick(box(dialog, "PassWord"), Qt::Key_Enter);
+            QCOMPARE(answers.texts(), QStringList({utf8("保存成功!")}));
+        }
+        QCOMPARE(installation->read("conf/passwd"),
+                 std::string("[users]\r\nalice = a1\r\nbob = b2\r\nab = pw\r\n\r\n"));
+        flushdeletes();
+        QCOMPARE(windowcount("UserConfig"), 0);
+    }
+
+    void escapeclosesandsavesnothing() {
+        QWidget* dialog = openedit(1);
+        QTest::keyClicks(box(dialog, "PassWord"), "x");
+        QTest::keyClick(box(dialog, "PassWord"), Qt::Key_Escape);
+        flushdeletes();
+        QCOMPARE(windowcount("UserConfig"), 0);
+        QCOMPARE(installation->read("conf/passwd"), std::string(Passwd));
+        QCOMPARE(stray->seen.size(), 0);
     }
 
     void thefocusstartsonsavewhereenteristhesave() {

@@ -1,0 +1,98 @@
+#include "ui/filewatch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+
+#include "config/installation.h"
+
+namespace orvane {
+
+namespace {
+
+// How long changes are gathered before they are told: an editor's save or a copy's rename
+// comes as several events.
+constexpr int SettleMilliseconds = 150;
+
+QString qpath(const std::string& path) {
+    return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
+}
+
+// The bytes' fingerprint; a file that cannot be read has its own.
+std::size_t fingerprint(const std::string& path) {
+    try {
+        const std::string bytes = readfile(path);
+        return std::hash<std::string>()(bytes) ^ (bytes.size() << 1) ^ 1;
+    } catch (const FileError&) {
+        return 0;
+    }
+}
+
+// The names in the repository folder: a repository made, removed or renamed.
+std::size_t entries(const std::string& path) {
+    const QStringList names =
+        QDir(qpath(path))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    return std::hash<QString>()(names.join(QChar(0))) ^ std::size_t(names.size());
+}
+
+}  // namespace
+
+FileWatch::FileWatch(QObject* parent, std::function<bool()> busy)
+    : QObject(parent), busy_(std::move(busy)) {
+    settle_.setSingleShot(true);
+    settle_.setInterval(SettleMilliseconds);
+    connect(&settle_, &QTimer::timeout, this, &FileWatch::settle);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FileWatch::noticed);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FileWatch::noticed);
+    takestate();
+}
+
+void FileWatch::takestate() {
+    passwdpath_ = PasswdPath;
+    authzpath_ = AuthzPath;
+    rootpath_ = apppath("/backupsys/svnroot");
+    passwd_ = fingerprint(passwdpath_);
+    authz_ = fingerprint(authzpath_);
+    root_ = entries(rootpath_);
+    watchall();
+}
+
+void FileWatch::watchall() {
+    // What is watched already stays; what was replaced, removed or made meanwhile is added.
+    QStringList wanted;
+    for (const std::string* path : {&passwdpath_, &authzpath_}) {
+        const QString file = qpath(*path);
+        wanted << file << QFileInfo(file).absolutePath();
+    }
+    wanted << qpath(rootpath_);
+    wanted.removeDuplicates();
+    const QStringList watched = watcher_.files() + watcher_.directories();
+    for (const QString& path : wanted)
+        if (!watched.contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
+}
+
+void FileWatch::noticed() {
+    // A steady stream of changes still gets told every moment: the timer is not restarted.
+    if (!settle_.isActive()) settle_.start();
+}
+
+void FileWatch::settle() {
+    watchall();
+    if (busy_ && busy_()) {
+        settle_.start();
+        return;
+    }
+    const std::size_t passwd = fingerprint(passwdpath_);
+    const std::size_t authz = fingerprint(authzpath_);
+    const std::size_t root = entries(rootpath_);
+    const bool passwdchanged = passwd != passwd_, authzchanged = authz != authz_;
+    const bool rootchanged = root != root_;
+    passwd_ = passwd;
+    authz_ = authz;
+    root_ = root;
+    if (passwdchanged || authzchanged) emit fileschanged(passwdchanged, authzchanged);
+    if (rootchanged) emit repositorieschanged();
+}
+
+}  // namespace orvane
