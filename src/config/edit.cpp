@@ -25,6 +25,17 @@ std::string& readbuffer() {
     return buffer;
 }
 
+// What svnserve refuses in the file, if anything; an unreadable file has nothing to say.
+std::optional<Fault> faultoffile(const std::string& path, FileKind kind) {
+    std::shared_ptr<const std::string> content;
+    try {
+        content = readshared(path);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    return faultof(kind, *content);
+}
+
 }  // namespace
 
 void editfile(const std::string& path, FileKind kind,
@@ -59,18 +70,15 @@ std::string refusaltext(const Fault& fault) {
 }
 
 void reportfaults() {
-    reportfault(PasswdPath, FileKind::Passwd);
-    reportfault(AuthzPath, FileKind::Authz);
+    // Both files are judged before the first message is shown: its event loop may list them.
+    const auto passwd = faultoffile(PasswdPath, FileKind::Passwd);
+    const auto authz = faultoffile(AuthzPath, FileKind::Authz);
+    if (passwd) reportfault(PasswdPath, FileKind::Passwd, *passwd);
+    if (authz) reportfault(AuthzPath, FileKind::Authz, *authz);
 }
 
 void reportfault(const std::string& path, FileKind kind) {
-    std::shared_ptr<const std::string> content;
-    try {
-        content = readshared(path);
-    } catch (const FileError&) {
-        return;
-    }
-    if (const auto fault = faultof(kind, *content)) reportfault(path, kind, *fault);
+    if (const auto fault = faultoffile(path, kind)) reportfault(path, kind, *fault);
 }
 
 void reportfault(const std::string& path, FileKind kind, const Fault& fault) {

@@ -34,7 +34,11 @@ ReadOnce::~ReadOnce() {
 std::shared_ptr<const std::string> readshared(const std::string& path) {
     if (current) {
         const auto found = current->read_.find(path);
-        if (found != current->read_.end()) return found->second;
+        if (found != current->read_.end()) {
+            auto content = std::move(found->second);
+            current->read_.erase(found);
+            return content;
+        }
     }
     auto content = std::make_shared<const std::string>(readfile(path));
     if (current) current->read_[path] = content;

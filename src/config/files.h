@@ -27,8 +27,9 @@ void rewrite(const std::string& path, const std::string& text);
 void append(const std::string& path, const std::string& text);
 
 // While one lives on this thread, readshared() reads each file once and hands the same bytes
-// out again: so the start-up's listings and its fault report come from one reading of each
-// file. Nothing that writes reads through it.
+// out once more, then forgets them: so the start-up's listing of a file and its fault report
+// come from one reading, and any reading after those (a refresh while a message is open) is a
+// new one. Nothing that writes reads through it.
 class ReadOnce {
 public:
     ReadOnce();
@@ -41,8 +42,8 @@ private:
     std::map<std::string, std::shared_ptr<const std::string>> read_;
     ReadOnce* outer_;
 };
-// The file as readfile() reads it, or as it was read already while a ReadOnce lives. Throws
-// FileError; a failed reading is not kept.
+// The file as readfile() reads it, or as it was read once already while a ReadOnce lives.
+// Throws FileError; a failed reading is not kept.
 std::shared_ptr<const std::string> readshared(const std::string& path);
 
 // Replaces the settings file of repository `name` by a copy of the template, each line

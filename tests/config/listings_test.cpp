@@ -126,8 +126,8 @@ TEST(Listings, FortyThousandNames) {
 }
 
 // The start-up lists both files and then reports what svnserve refuses in them: with a ReadOnce
-// alive, both come from one reading of each file, so a change in between is not seen; once it
-// is gone, every reading is a new one again.
+// alive, both come from one reading of each file, so a change in between is not seen; any
+// reading after those, or once it is gone, is a new one again.
 TEST(ReadOnce, TheStartUpsListingsAndFaultReportShareOneReading) {
     test::TempInstallation installation;
     test::MessageRecorder recorder;
@@ -141,7 +141,7 @@ TEST(ReadOnce, TheStartUpsListingsAndFaultReportShareOneReading) {
         installation.write("conf/authz", "[repo:/]\r\nalice = w\r\n");
         reportfaults();
         EXPECT_TRUE(recorder.messages.empty());
-        EXPECT_EQ(listusers(), Names{"alice"});
+        EXPECT_EQ(listusers(), Names{"bob"});
     }
     EXPECT_EQ(listusers(), Names{"bob"});
     EXPECT_EQ(listitems(), Names{"repo"});
