@@ -79,8 +79,13 @@ std::string authzof(long lines) {
     return text;
 }
 
+// The file as an administrator left it, not as another program wrote it a moment ago: a file
+// written just before an edit gets a short quiet before it is replaced (see README), which these
+// figures would otherwise measure.
 void put(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const timespec earlier[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    utimensat(AT_FDCWD, path.c_str(), earlier, 0);
 }
 
 std::string middlerepo(long lines) {

@@ -41,25 +41,32 @@ std::optional<Fault> faultoffile(const std::string& path, FileKind kind) {
 void editfile(const std::string& path, FileKind kind,
               const std::function<std::string(std::string_view)>& change, bool missingisempty) {
     FileLock lock(path);
-    // Taken, not borrowed: an edit started from within this one (a message's event loop) finds
-    // no buffer and makes its own.
-    std::string content = std::move(readbuffer());
-    readinto(path, content, missingisempty);
-    // The edit's own pass over the file checks it on the way; the result is then checked from
-    // what the rebuild changed, and read again in full only when that cannot tell.
-    CheckedRead checked(kind == FileKind::Authz, content);
-    lastrebuild().valid = false;  // only a rebuild of this edit may describe its result
-    std::string updated = change(content);
-    const bool sure = checked.accepts(updated);
+    // Another program may write the file meanwhile: the edit is then made again on what it
+    // wrote, never on a half-written state.
     std::optional<Fault> fault;
-    if (!sure) fault = faultof(kind, updated);
-    if (detail::editaudit)
-        detail::editaudit(sure, sure ? faultof(kind, updated).has_value() : fault.has_value());
-    // The old file's verdict matters only when the new one would be refused.
-    if (fault && !faultof(kind, content)) throw RefusedEdit(*fault);
-    if (updated != content) detail::replacecontent(path, updated);
-    giveback(std::move(updated));
-    readbuffer() = std::move(content);
+    detail::redowhilechanged(path, [&] {
+        detail::FileState state;
+        // Taken, not borrowed: an edit started from within this one (a message's event loop)
+        // finds no buffer and makes its own.
+        std::string content = std::move(readbuffer());
+        detail::readcontent(path, content, missingisempty, &state);
+        // The edit's own pass over the file checks it on the way; the result is then checked
+        // from what the rebuild changed, and read again in full only when that cannot tell.
+        CheckedRead checked(kind == FileKind::Authz, content);
+        lastrebuild().valid = false;  // only a rebuild of this edit may describe its result
+        std::string updated = change(content);
+        const bool sure = checked.accepts(updated);
+        fault.reset();
+        if (!sure) fault = faultof(kind, updated);
+        if (detail::editaudit)
+            detail::editaudit(sure, sure ? faultof(kind, updated).has_value() : fault.has_value());
+        // The old file's verdict matters only when the new one would be refused.
+        if (fault && !faultof(kind, content)) throw RefusedEdit(*fault);
+        const detail::ReadState read{state, content};
+        if (updated != content) detail::replacecontent(path, updated, &read);
+        giveback(std::move(updated));
+        readbuffer() = std::move(content);
+    });
     if (fault) reportfault(path, kind, *fault);
 }
 

@@ -13,7 +13,9 @@ Message withreason(Message message, const std::string& path, const FileError& er
         message.filebytes += busy->path;
         return message;
     }
-    if (!path.empty()) message.filebytes += path + ": ";
+    // The program's own reasons name the file themselves.
+    if (!path.empty() && !dynamic_cast<const FileRefused*>(&error))
+        message.filebytes += path + ": ";
     message.filebytes += error.what();
     return message;
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "config/fileerror.h"
+#include "config/filesystem.h"
 #include "config/lockfile.h"
 
 namespace orvane {
@@ -13,9 +14,10 @@ namespace orvane {
 namespace {
 
 // Another copy of the program saves within milliseconds; one that holds the lock longer
-// is stuck, and the administrator hears of it instead of a frozen window.
+// is stuck, and the administrator hears of it instead of a frozen window. A short poll hands
+// the lock on within a millisecond of its release.
 constexpr auto Patience = std::chrono::seconds(5);
-constexpr auto Poll = std::chrono::milliseconds(10);
+constexpr auto Poll = std::chrono::milliseconds(1);
 
 struct Held {
     std::intptr_t handle;
@@ -62,29 +64,45 @@ bool join(const std::string& identity) {
     return true;
 }
 
+[[noreturn]] void timeout(const std::string& path) {
+    throw LockBusy(path + detail::owntext("：程序的另一个副本正在修改这个文件，请稍后再试"), path);
+}
+
 }  // namespace
 
 void setlockwaitnotifier(std::function<void(bool waiting)> notifier) {
     waitnotifier() = std::move(notifier);
 }
 
+// A queue of places before the lock: everybody takes the last place first, moves up one place
+// at a time and takes the lock from the first, letting go of each place once the next is
+// theirs. Each place holds one copy, so the copies that wait take the lock in the order they
+// joined the queue, and one that has just let go of the lock and wants it again at once joins
+// at the end: no copy waits for ever while others save back to back.
 FileLock::FileLock(const std::string& path) {
     const detail::LockFile file = detail::openlockfile(path);
     key_ = file.identity;
     const auto deadline = std::chrono::steady_clock::now() + Patience;
     Waiting waiting;
+    int place = detail::QueuePlaces + 1;  // not yet in the queue
     try {
         for (;;) {
             if (join(key_)) {
+                if (place <= detail::QueuePlaces) detail::releasegate(file.handle, place);
                 detail::closelockfile(file.handle);
                 return;
             }
-            if (detail::trylock(file.handle)) break;
-            if (std::chrono::steady_clock::now() >= deadline)
-                throw LockBusy(detail::heldelsewhere() + ": " + file.path, path);
+            // As far up the queue as it goes now, then the lock.
+            while (place > 1 && detail::trygate(file.handle, place - 1)) {
+                if (place <= detail::QueuePlaces) detail::releasegate(file.handle, place);
+                --place;
+            }
+            if (place == 1 && detail::trylock(file.handle)) break;
+            if (std::chrono::steady_clock::now() >= deadline) timeout(path);
             waiting.begin();
             std::this_thread::sleep_for(Poll);
         }
+        detail::releasegate(file.handle, 1);
     } catch (...) {
         detail::closelockfile(file.handle);
         throw;

@@ -8,7 +8,7 @@
 namespace orvane {
 
 // Another process held the lock of the file at `path` for longer than FileLock waits; what()
-// is the system's description and the lock file.
+// is the program's own words, naming the file.
 struct LockBusy : FileError {
     LockBusy(const std::string& what, std::string locked)
         : FileError(what), path(std::move(locked)) {}

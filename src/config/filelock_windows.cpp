@@ -18,7 +18,9 @@ namespace {
 }  // namespace
 
 LockFile openlockfile(const std::string& path) {
-    LockFile file{0, {}, resolvelinks(path) + ".lock"};
+    const std::string target = resolvelinks(path);
+    refuseoddfile(target, false);
+    LockFile file{0, {}, target + ".lock"};
     std::wstring wide;
     if (!fromacp(file.path, wide)) fail(GetLastError());
     // Everybody may open it meanwhile: the lock is on its first byte, not on the handle.
@@ -52,8 +54,22 @@ void closelockfile(std::intptr_t handle) {
     CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-std::string heldelsewhere() {
-    return systemerror(ERROR_LOCK_VIOLATION);
+// The lock is the first byte of the lock file, the places in the queue the bytes after it.
+bool trygate(std::intptr_t handle, int place) {
+    OVERLAPPED second{};
+    second.Offset = static_cast<DWORD>(place);
+    if (LockFileEx(reinterpret_cast<HANDLE>(handle),
+                   LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &second))
+        return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+    fail(error);
+}
+
+void releasegate(std::intptr_t handle, int place) {
+    OVERLAPPED second{};
+    second.Offset = static_cast<DWORD>(place);
+    UnlockFileEx(reinterpret_cast<HANDLE>(handle), 0, 1, 0, &second);
 }
 
 }  // namespace orvane::detail

@@ -1,11 +1,5 @@
 #include "config/files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-
 #include "config/filelock.h"
 #include "config/filesystem.h"
 #include "config/paths.h"
@@ -46,28 +40,7 @@ std::shared_ptr<const std::string> readshared(const std::string& path) {
 }
 
 void readinto(const std::string& path, std::string& content, bool missingisempty) {
-    content.clear();
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         std::fclose);
-    if (!file) {
-        if (missingisempty && errno == ENOENT) return;
-        throw FileError(std::strerror(errno));
-    }
-    // Known sizes are read straight into the string; files that report none (under /proc), or
-    // that grow meanwhile, still read to their end.
-    std::error_code unknown;
-    const auto size = std::filesystem::file_size(path, unknown);
-    std::size_t have = 0;
-    if (!unknown && size < (std::uintmax_t{1} << 32)) {
-        content.resize(static_cast<std::size_t>(size));
-        have = std::fread(content.data(), 1, content.size(), file.get());
-        content.resize(have);
-    }
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        content.append(buffer, got);
-    if (std::ferror(file.get())) throw FileError(std::strerror(errno));
+    detail::readcontent(path, content, missingisempty);
 }
 
 std::vector<std::string> readlines(const std::string& path) {
@@ -98,11 +71,16 @@ void rewrite(const std::string& path, const std::string& text) {
 
 void append(const std::string& path, const std::string& text) {
     FileLock lock(path);
-    // A missing file is created; any other read failure must not lose the old content.
-    std::string content = readfileifany(path);
-    const std::string lineend(lineendof(content));
-    if (!content.empty() && !endsinlineend(content)) content += lineend;
-    detail::replacecontent(path, content + text + lineend);
+    detail::redowhilechanged(path, [&] {
+        // A missing file is created; any other read failure must not lose the old content.
+        detail::FileState state;
+        const std::string content = detail::readcontent(path, true, &state);
+        const std::string lineend(lineendof(content));
+        std::string updated = content;
+        if (!updated.empty() && !endsinlineend(updated)) updated += lineend;
+        const detail::ReadState read{state, content};
+        detail::replacecontent(path, updated + text + lineend, &read);
+    });
 }
 
 void copytemplate(const std::string& name) {
@@ -114,6 +92,8 @@ void copytemplateinto(const std::string& repository) {
     std::string content;
     try {
         content = readfile(source);
+    } catch (const FileRefused&) {
+        throw;
     } catch (const FileError& error) {
         throw FileError(source + ": " + error.what());
     }
@@ -126,6 +106,9 @@ void copytemplateinto(const std::string& repository) {
         FileLock lock(target);
         detail::replacecontent(target, copy);
     } catch (const LockBusy&) {
+        throw;
+    } catch (const FileRefused&) {
+        // Its words name the file already.
         throw;
     } catch (const FileError& error) {
         throw FileError(target + ": " + error.what());

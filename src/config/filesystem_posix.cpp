@@ -1,12 +1,20 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
+#include <vector>
 
+#include "config/acl.h"
 #include "config/fileerror.h"
 #include "config/filesystem.h"
 #include "config/paths.h"
@@ -25,10 +33,96 @@ namespace {
     throw FileError(std::strerror(error));
 }
 
+// Longer than any clock tick of a file system's times (Linux takes them from a coarse clock):
+// a file changed within it may change again without a change of its times.
+constexpr std::int64_t Tick = 20'000'000;
+// Longer than the pause of a program that writes a file in place in a few pieces.
+constexpr std::int64_t Quiet = 20'000'000;
+
 std::string folderof(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::int64_t nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+std::int64_t now() {
+    timespec time{};
+    clock_gettime(CLOCK_REALTIME, &time);
+    return nanoseconds(time);
+}
+
+FileState stateof(const struct stat& info) {
+    FileState state;
+    state.exists = true;
+    state.device = static_cast<std::uint64_t>(info.st_dev);
+    state.inode = static_cast<std::uint64_t>(info.st_ino);
+    state.size = static_cast<std::uint64_t>(info.st_size);
+    state.modified = nanoseconds(info.st_mtim);
+    state.changed = nanoseconds(info.st_ctim);
+    // Only a change of the bytes moves the modification time; the change time also moves with
+    // a new owner or mode, which leave the bytes as they were.
+    state.recent = now() - state.modified < Tick;
+    return state;
+}
+
+std::string kindof(mode_t mode) {
+    if (S_ISDIR(mode)) return "文件夹";
+    if (S_ISFIFO(mode)) return "命名管道";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "设备";
+    if (S_ISSOCK(mode)) return "套接字";
+    return "特殊文件";
+}
+
+[[noreturn]] void refuseodd(const std::string& path, mode_t mode) {
+    throw FileRefused(path + "：这不是普通文件，而是" + kindof(mode) + "，程序不读取也不替换它");
+}
+
+[[noreturn]] void refuselarge(const std::string& path, std::uint64_t size) {
+    throw FileRefused(path + "：文件太大（" + std::to_string(size) +
+                      " 字节），程序只读取不超过 1 GiB 的文件");
+}
+
+std::string username(uid_t uid) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return std::string(found->pw_name) + "（" + std::to_string(uid) + "）";
+    return std::to_string(uid);
+}
+
+std::string groupname(gid_t gid) {
+    std::vector<char> buffer(16384);
+    group entry{};
+    group* found = nullptr;
+    if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return std::string(found->gr_name) + "（" + std::to_string(gid) + "）";
+    return std::to_string(gid);
+}
+
+[[noreturn]] void refuseowner(const std::string& target, const struct stat& old, bool owner) {
+    const std::string who = username(geteuid()) + "，组 " + groupname(getegid());
+    const std::string whose = username(old.st_uid) + "，组 " + groupname(old.st_gid);
+    throw FileRefused(target + "：文件属于 " + whose + "，程序以 " + who +
+                      " 的身份运行，替换后无法保持文件的" + (owner ? "所有者" : "组") +
+                      "，因此没有写入");
+}
+
+// The new file must belong to whom the old one did: a password file that changed hands may no
+// longer be readable by svnserve's account. Root can always hand it back; an owner can keep
+// its group when it is a member. Anyone else is refused before a byte is written.
+void keepowner(int fd, const std::string& target, const struct stat& old) {
+    struct stat mine;
+    if (fstat(fd, &mine) != 0) fail(errno);
+    if (mine.st_uid == old.st_uid && mine.st_gid == old.st_gid) return;
+    const uid_t owner = mine.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid;
+    if (fchown(fd, owner, old.st_gid) == 0) return;
+    if (errno != EPERM) fail(errno);
+    refuseowner(target, old, mine.st_uid != old.st_uid);
 }
 
 void writeall(int fd, const std::string& content) {
@@ -43,6 +137,35 @@ void writeall(int fd, const std::string& content) {
     }
 }
 
+// Reads until the end; false when the file holds more than `limit` bytes.
+bool readall(int fd, std::string& content, std::uint64_t limit) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        if (got == 0) return true;
+        if (content.size() + static_cast<std::size_t>(got) > limit) return false;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 void step(const char* name) {
     if (replacehook) replacehook(name);
 }
@@ -56,6 +179,26 @@ void removeleftovers(const std::string& folder, const std::string& target) {
     while (const dirent* entry = readdir(dir))
         if (istemporaryof<char>(entry->d_name, name)) unlinkat(dirfd(dir), entry->d_name, 0);
     closedir(dir);
+}
+
+// Whether the file at `target` is still the one that was read. A file written just before it
+// was read may still be being written: its writer gets a moment of quiet, and then its times
+// and its bytes must be the same as well.
+bool unchanged(const std::string& target, const ReadState& read) {
+    if (read.state.recent) {
+        const std::int64_t quiet = read.state.modified + Quiet - now();
+        if (quiet > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(quiet, Quiet)));
+    }
+    struct stat current;
+    if (stat(target.c_str(), &current) != 0) {
+        if (errno != ENOENT) fail(errno);
+        return !read.state.exists;
+    }
+    if (!read.state.exists || !stateof(current).same(read.state)) return false;
+    if (!read.state.recent) return true;
+    FileState again;
+    return readcontent(target, false, &again) == read.content && again.same(read.state);
 }
 
 }  // namespace
@@ -76,35 +219,86 @@ std::string resolvelinks(const std::string& path) {
     fail(ELOOP);
 }
 
-void replacecontent(const std::string& path, const std::string& content) {
+void refuseoddfile(const std::string& target, bool folderisodd) {
+    struct stat info;
+    if (stat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return;
+    if (folderisodd || !S_ISDIR(info.st_mode)) refuseodd(target, info.st_mode);
+}
+
+void refuseforeignowner(const std::string& target) {
+    struct stat info;
+    if (stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (geteuid() != 0 && geteuid() != info.st_uid) refuseowner(target, info, true);
+}
+
+std::string owntext(const std::string& utf8) {
+    return utf8;
+}
+
+// Opened without waiting, so that a FIFO with no writer or a device cannot hold the program;
+// only a regular file is then read.
+void readcontent(const std::string& path, std::string& content, bool missingisempty,
+                 FileState* state) {
+    content.clear();
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) {
+        const int error = errno;
+        if (missingisempty && error == ENOENT) {
+            if (state) *state = FileState{};
+            return;
+        }
+        // A socket cannot be opened at all: say what it is rather than "no such device".
+        refuseoddfile(path);
+        fail(error);
+    }
+    struct stat info;
+    if (fstat(file.get(), &info) != 0) fail(errno);
+    if (!S_ISREG(info.st_mode)) refuseodd(path, info.st_mode);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > MaxFileSize) refuselarge(path, size);
+    if (state) {
+        *state = stateof(info);
+        if (state->recent && writtenbyus(*state)) state->recent = false;
+    }
+    content.reserve(static_cast<std::size_t>(size));
+    // A file that grows while it is read is still held to the limit.
+    if (!readall(file.get(), content, MaxFileSize)) refuselarge(path, MaxFileSize + 1);
+}
+
+void replacecontent(const std::string& path, const std::string& content, const ReadState* read) {
     const std::string target = resolvelinks(path);
     const std::string folder = folderof(target);
 
     struct stat old;
     const bool existed = stat(target.c_str(), &old) == 0;
     if (!existed && errno != ENOENT) fail(errno);
+    if (existed && !S_ISREG(old.st_mode)) refuseodd(target, old.st_mode);
 
     removeleftovers(folder, target);
     std::string temporary = target + std::string(TemporaryMark) + std::string(TemporaryTail, 'X');
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) fail(errno);
 
-    // Steps: write and sync the sibling, give it the old file's mode and owner, rename it
-    // over the old file. Any failure before the rename removes the sibling and keeps the old.
+    // Steps: give the sibling the old file's owner and group (or give up before writing), write
+    // it, give it the old mode and ACL, sync it, check that the old file is still the one that
+    // was read, rename. Any failure before the rename removes the sibling and keeps the old.
     bool open = true;
     try {
+        if (existed) keepowner(fd, target, old);
         step("created");
         writeall(fd, content);
         step("written");
         if (existed) {
             if (fchmod(fd, old.st_mode & 07777) != 0) fail(errno);
-            // Only root can hand the file back to its owner; others keep it as theirs.
-            if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) fail(errno);
+            copyacl(target, fd);
         }
         if (fsync(fd) != 0) fail(errno);
         step("synced");
         open = false;
         if (close(fd) != 0) fail(errno);
+        step("checked");
+        if (read && !unchanged(target, *read))
+            throw ChangedMeanwhile(target + "：读取之后，另一个程序修改了这个文件");
     } catch (...) {
         if (open) close(fd);
         unlink(temporary.c_str());
@@ -115,6 +309,8 @@ void replacecontent(const std::string& path, const std::string& content) {
         unlink(temporary.c_str());
         fail(error);
     }
+    struct stat after;
+    if (stat(target.c_str(), &after) == 0) rememberwritten(stateof(after));
     // Make the rename itself durable; a folder that cannot be synced changes nothing.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {

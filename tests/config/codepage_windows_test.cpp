@@ -53,8 +53,7 @@ TEST_F(ChineseCodePage, SaveUserKeepsChineseLinesByteForByte) {
     expected.replace(expected.find("alice = secret"), 14, "alice = changed");
     EXPECT_EQ(installation.read("conf/passwd"), expected + "bob = pw1\r\n\r\n");
     // The Chinese name is a user too: svnserve reads every option of [users].
-    EXPECT_EQ(listusers(),
-              (std::vector<std::string>{"\xB9\xDC\xC0\xED\xD4\xB1", "alice", "bob"}));
+    EXPECT_EQ(listusers(), (std::vector<std::string>{"\xB9\xDC\xC0\xED\xD4\xB1", "alice", "bob"}));
     EXPECT_EQ(getpassword("alice"), "changed");
     EXPECT_TRUE(recorder.messages.empty());
 }

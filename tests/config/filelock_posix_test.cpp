@@ -28,7 +28,7 @@ struct stat statof(const std::string& path) {
 }
 
 // Another program (or another copy) holding the lock file's flock: our lock waits for it
-// whichever name of the file it is taken through, and then names the lock file.
+// whichever name of the file it is taken through, and then names the file as it was given.
 TEST(FileLockPosix, OtherHoldersFlockIsRespectedThroughEveryName) {
     for (const bool throughlink : {false, true}) {
         SCOPED_TRACE(throughlink ? "through a link" : "by its own name");
@@ -47,12 +47,8 @@ TEST(FileLockPosix, OtherHoldersFlockIsRespectedThroughEveryName) {
             FileLock lock(name);
             ADD_FAILURE() << "took a lock that another holder has";
         } catch (const FileError& error) {
-            const std::string prefix = std::string(std::strerror(EWOULDBLOCK)) + ": ";
-            const std::string text = error.what();
-            ASSERT_EQ(text.substr(0, prefix.size()), prefix);
-            EXPECT_TRUE(
-                fs::equivalent(text.substr(prefix.size()), installation.path("real/passwd.lock")))
-                << text;
+            EXPECT_EQ(std::string(error.what()),
+                      name + "：程序的另一个副本正在修改这个文件，请稍后再试");
         }
         EXPECT_GE(std::chrono::steady_clock::now() - start, 4s);
         close(other);
@@ -61,14 +57,30 @@ TEST(FileLockPosix, OtherHoldersFlockIsRespectedThroughEveryName) {
     }
 }
 
-TEST(FileLockPosix, NewLockFileTakesTheModeOfTheLockedFile) {
-    for (const mode_t mode : {0600, 0640, 0644, 0660, 0755, 02640}) {
-        SCOPED_TRACE(std::to_string(mode));
-        test::TempInstallation installation;
-        installation.write("conf/passwd", "[users]\r\n");
-        ASSERT_EQ(chmod(PasswdPath.c_str(), mode), 0);
-        ASSERT_TRUE(saveuser("alice", "pw", ""));
-        EXPECT_EQ(statof(PasswdPath + ".lock").st_mode & 07777, mode & 0666);
+// Read and write for whoever may write the locked file, nothing for those who may only read
+// it: a flock needs no more than a descriptor open for reading.
+TEST(FileLockPosix, LockFileOpensOnlyForThoseWhoMayWriteTheLockedFile) {
+    const struct {
+        mode_t file, lock;
+    } cases[] = {
+        {0600, 0600}, {0640, 0600}, {0644, 0600},  {0660, 0660}, {0664, 0660},
+        {0666, 0660}, {0755, 0600}, {02640, 0600}, {0620, 0660}, {0400, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.file));
+        // A lock file left by an earlier version with the locked file's read bits (or all of
+        // them) is narrowed as well.
+        for (const mode_t earlier : {mode_t{0}, mode_t{0644}, mode_t{0666}}) {
+            test::TempInstallation installation;
+            installation.write("conf/passwd", "[users]\r\n");
+            if (earlier) {
+                installation.write("conf/passwd.lock", "");
+                ASSERT_EQ(chmod((PasswdPath + ".lock").c_str(), earlier), 0);
+            }
+            ASSERT_EQ(chmod(PasswdPath.c_str(), c.file), 0);
+            { FileLock lock(PasswdPath); }
+            EXPECT_EQ(statof(PasswdPath + ".lock").st_mode & 07777, c.lock) << earlier;
+        }
     }
     // A file that does not exist yet is made owner-only, and so is its lock.
     test::TempInstallation installation;

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "config/authz.h"
@@ -125,6 +127,40 @@ TEST(FileLock, SaveGoesThroughOnceTheOtherCopysHoldEnds) {
     }
 }
 
+// The windows show a wait cursor while a save waits for another copy: the notifier hears of the
+// wait's start and of its end, whether the lock came or the wait gave up, and of nothing when
+// the lock was free.
+TEST(FileLock, TheWaitNotifierHearsOfEachWaitsStartAndEnd) {
+    const struct {
+        const char* what;
+        const char* holdfor;  // milliseconds, or nothing for no holder
+        bool saved;
+        std::vector<bool> heard;
+    } cases[] = {
+        {"lock free", nullptr, true, {}},
+        {"held for half a second", "500", true, {true, false}},
+        {"held for longer than the wait", "60000", false, {true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempInstallation installation;
+        installation.write("conf/passwd", "[users]\r\n");
+        std::unique_ptr<test::ChildProcess> holder;
+        if (c.holdfor) {
+            const std::string marker = installation.path("held");
+            holder = std::make_unique<test::ChildProcess>(
+                std::vector<std::string>{Child, "hold", PasswdPath, marker, c.holdfor});
+            ASSERT_TRUE(test::waitforfile(marker, Startup));
+        }
+        std::vector<bool> heard;
+        setlockwaitnotifier([&heard](bool waiting) { heard.push_back(waiting); });
+        test::MessageRecorder recorder;
+        EXPECT_EQ(saveuser("carol", "pw", ""), c.saved);
+        setlockwaitnotifier(nullptr);
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
 TEST(FileLock, TwoCopiesSavingAtOnceLoseNoSave) {
     constexpr int saves = 300;
     test::TempInstallation installation;
@@ -188,6 +224,55 @@ TEST(Leftovers, OnlyOurOwnLeftoversOfThatFileGo) {
         EXPECT_EQ(test::exists(installation.path(std::string("conf/") + c.name)), !c.removed)
             << c.name;
     EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nalice = a\r\n");
+}
+
+// An access file of about 1.3 MB: many repositories with a rule each and a group rule each.
+std::string largeaccessfile() {
+    std::string text;
+    for (int i = 0; text.size() < 1'300'000; ++i) {
+        const std::string n = std::to_string(i);
+        text += "[repo" + n + ":/]\r\nuser" + n + " = rw\r\n@group" + n + " = r\r\n";
+    }
+    return text;
+}
+
+// Four copies save on one large access file back to back: each waiting copy gets its turn, so
+// none is refused for want of the lock, however quickly the others come back for it.
+TEST(FileLock, FourCopiesSavingBackToBackAreNeverRefused) {
+    constexpr int Copies = 4, Saves = ORVANE_FAIRSAVES;
+    test::TempInstallation installation;
+    installation.write("conf/passwd", "[users]\r\nalice = a\r\n");
+    installation.write("conf/authz", largeaccessfile());
+    const std::string go = installation.path("go");
+    std::vector<std::unique_ptr<test::ChildProcess>> copies;
+    for (int i = 0; i < Copies; ++i)
+        copies.push_back(std::make_unique<test::ChildProcess>(std::vector<std::string>{
+            Child, "timed", installation.root(), "copy" + std::string(1, char('a' + i)) + "x",
+            std::to_string(Saves), go, installation.path("report" + std::to_string(i))}));
+    test::writebytes(go, "");
+    int refused = 0;
+    long long longest = 0;
+    for (int i = 0; i < Copies; ++i) {
+        EXPECT_EQ(copies[i]->wait(240s), 0) << "copy " << i;
+        std::istringstream report(test::readbytes(installation.path("report" + std::to_string(i))));
+        int failed = -1;
+        long long microseconds = 0;
+        report >> failed >> microseconds;
+        EXPECT_EQ(failed, 0) << "copy " << i;
+        refused += failed;
+        longest = std::max(longest, microseconds);
+    }
+    // Every copy's every section is there.
+    const std::string authz = installation.read("conf/authz");
+    for (int i = 0; i < Copies; ++i)
+        for (int n = 0; n < Saves; ++n) {
+            const std::string section =
+                "[copy" + std::string(1, char('a' + i)) + "x" + std::to_string(n) + ":/]\r\n";
+            EXPECT_NE(authz.find(section), std::string::npos) << section;
+        }
+    std::cout << "[ figures  ] " << Copies << " copies, " << Copies * Saves << " saves on "
+              << largeaccessfile().size() << " bytes: refused " << refused << ", longest save "
+              << longest / 1000 << " ms\n";
 }
 
 // About three rewrites' time of a writer here and now (Wine and the sanitizers are slower), so

@@ -1,11 +1,15 @@
 // The crash-safe replace on Windows: MoveFileExW over the old file, backslash paths, and the
 // system's description of every failure, with the old file kept and no temporary file left.
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -117,6 +121,59 @@ TEST(WindowsReplace, RefusedMoveKeepsOldFileWithSystemError) {
     EXPECT_EQ(installation.read("conf/authz"), "[keep:/]\r\n");
     EXPECT_EQ(entries(installation.path("conf")),
               (std::vector<std::string>{"authz", "authz.lock"}));
+}
+
+// The file's access list, protected from inheritance, and its group, as text.
+std::string securityof(const std::string& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT,
+                              GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return "(unreadable)";
+    char* text = nullptr;
+    std::string result = "(no text)";
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorA(
+            descriptor, SDDL_REVISION_1, GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+            &text, nullptr)) {
+        result = text;
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return result;
+}
+
+// What an administrator set on the file stays: an access list of its own (here: full control
+// for the owner, read for the local Users group, nothing inherited), its group and its hidden
+// attribute.
+TEST(WindowsReplace, AccessListAndAttributesKept) {
+    test::TempInstallation installation;
+    installation.write("conf/passwd", "[users]\r\n");
+    const std::string path = installation.path("conf/passwd");
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+        "D:P(A;;FA;;;OW)(A;;FR;;;BU)", SDDL_REVISION_1, &wanted, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(wanted, &present, &dacl, &defaulted));
+    std::string name = path;
+    ASSERT_EQ(SetNamedSecurityInfoA(name.data(), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, dacl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    LocalFree(wanted);
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const std::string before = securityof(path);
+    // Wine keeps no access list of a file's own (it shows one made from the Unix mode): there
+    // the descriptor is only compared as it is shown.
+    const bool ownlist = before.find(";BU)") != std::string::npos;
+    std::cout << "access list " << (ownlist ? "of its own: " : "as the system shows it: ") << before
+              << '\n';
+
+    append(path, "alice = a");
+    EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nalice = a\r\n");
+    EXPECT_EQ(securityof(path), before);
+    EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(WindowsReplace, MissingFolderIsPathNotFound) {

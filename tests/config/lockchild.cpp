@@ -6,7 +6,15 @@
 //   pause APPPATH MARKER: a save that stops after writing its temporary file
 //   churn PATH VERSION MARKER: rewrites PATH with VERSION, VERSION+1, ...
 //   delete APPPATH NAME: deletes user NAME
+//   saveuser APPPATH NAME REPORT: one save of NAME; what it showed goes to REPORT
+//   editor PATH MARKER: rewrites PATH in place, in two pieces, for ever
+//   timed APPPATH PREFIX COUNT GOFILE REPORT: COUNT saves of repository sections PREFIX0...,
+//     once GOFILE exists; REPORT gets the number refused and the longest in microseconds
 // The exit code is the number of failed operations (at most 100); 101 is a wrong call.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "config/authz.h"
 #include "config/filelock.h"
 #include "config/filesystem.h"
 #include "config/installation.h"
@@ -97,6 +106,57 @@ int churn(const std::string& path, unsigned version, const std::string& marker) 
     return 0;
 }
 
+int saveone(const std::string& folder, const std::string& name, const std::string& report) {
+    useinstallation(folder);
+    static std::string shown;
+    setmessagehandler([](const Message& message) { shown += message.text + message.filebytes; });
+    const bool saved = saveuser(name, "pw", "");
+    std::ofstream(report, std::ios::binary) << shown;
+    return saved ? 0 : 1;
+}
+
+// Another program that writes the file where it is, as many editors do: the file is cut to
+// nothing, then filled again in two pieces with a pause between them.
+int editor(const std::string& path, const std::string& marker) {
+    touch(marker);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (unsigned version = 0; std::chrono::steady_clock::now() < end; ++version) {
+        const std::string text = test::editorversion(version);
+        const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+        if (fd < 0) return 1;
+        const std::size_t half = text.size() / 2;
+        bool ok = write(fd, text.data(), half) == static_cast<ssize_t>(half);
+        std::this_thread::sleep_for(milliseconds(1));
+        ok = ok && write(fd, text.data() + half, text.size() - half) ==
+                       static_cast<ssize_t>(text.size() - half);
+        close(fd);
+        if (!ok) return 1;
+        std::this_thread::sleep_for(milliseconds(10 * (version % 7)));
+    }
+    return 0;
+}
+
+int timed(const std::string& folder, const std::string& prefix, int count, const std::string& go,
+          const std::string& report) {
+    useinstallation(folder);
+    setmessagehandler([](const Message&) {});
+    for (int waited = 0; !exists(go); ++waited) {
+        if (waited > 20000) return 100;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    int failed = 0;
+    std::chrono::microseconds longest{0};
+    for (int i = 0; i < count; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string item = prefix + std::to_string(i);
+        if (!saveitemsection(item, "[" + item + ":/]\r\nalice = rw")) ++failed;
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - start));
+    }
+    std::ofstream(report, std::ios::binary) << failed << ' ' << longest.count() << '\n';
+    return failed < 100 ? failed : 100;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +170,10 @@ int main(int argc, char** argv) {
         if (command == "hold" && argc == 5) return hold(argv[2], argv[3], std::atoi(argv[4]));
         if (command == "try" && argc == 3) return trylock(argv[2]);
         if (command == "pause" && argc == 4) return pause(argv[2], argv[3]);
+        if (command == "saveuser" && argc == 5) return saveone(argv[2], argv[3], argv[4]);
+        if (command == "editor" && argc == 4) return editor(argv[2], argv[3]);
+        if (command == "timed" && argc == 7)
+            return timed(argv[2], argv[3], std::atoi(argv[4]), argv[5], argv[6]);
         if (command == "delete" && argc == 4) return deleteuser(argv[2], argv[3]);
         if (command == "churn" && argc == 5)
             return churn(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),

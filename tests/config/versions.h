@@ -28,4 +28,13 @@ inline std::optional<unsigned> completeversion(const std::string& bytes) {
     return version;
 }
 
+// A complete access file as the in-place editor of the tests writes it: every line names its
+// version, so a cut of it is no version.
+inline std::string editorversion(unsigned version) {
+    std::string text = "[editor:/]\r\n";
+    for (unsigned i = 0; i < 2000; ++i)
+        text += "# line " + std::to_string(i) + " of version " + std::to_string(version) + "\r\n";
+    return text + "# end of version " + std::to_string(version) + "\r\n";
+}
+
 }  // namespace orvane::test

@@ -64,7 +64,14 @@ std::string readbytes(const std::string& path) {
 void writebytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+    out.close();
     if (!out) ADD_FAILURE() << "cannot write " << path;
+    // A file written a moment ago may still be being written, and every save waits a little
+    // for its writer; the files a test sets up are finished, as an administrator's are.
+    std::error_code ignored;
+    if (fs::is_regular_file(path, ignored))
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(1),
+                            ignored);
 }
 
 bool exists(const std::string& path) {

@@ -126,10 +126,10 @@ TEST(CreateItem, UnreadableTemplateUndoesTheCreation) {
         Events events;
         test::MessageRecorder recorder;
         EXPECT_FALSE(createitem("demo", events.readnode()));
-        // The failure, then the template's path and the system's reason.
+        // The failure, then the template's path and the system's (or the program's) reason.
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_EQ(recorder.messages[0].text, "创建库失败！\r\n无法复制配置模板：\r\n");
-        const std::string source = installation.path("conf/svnserve.conf") + ": ";
+        const std::string source = installation.path("conf/svnserve.conf");
         EXPECT_EQ(recorder.messages[0].filebytes.rfind(source, 0), 0u);
         EXPECT_GT(recorder.messages[0].filebytes.size(), source.size());
         EXPECT_FALSE(test::exists(installation.repository("demo")));
@@ -148,7 +148,8 @@ TEST(CreateItem, AccessFileThatCannotBeWrittenUndoesTheCreation) {
     EXPECT_FALSE(createitem("demo", events.readnode()));
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].text, "创建库失败！\r\n无法把新库加入访问权限文件：\r\n");
-    EXPECT_EQ(recorder.messages[0].filebytes, AuthzPath + ": " + std::strerror(EISDIR));
+    EXPECT_EQ(recorder.messages[0].filebytes,
+              AuthzPath + "：这不是普通文件，而是文件夹，程序不读取也不替换它");
     EXPECT_FALSE(test::exists(installation.repository("demo")));
     EXPECT_FALSE(test::exists(installation.path("backupsys/staging")));
     EXPECT_TRUE(fs::is_directory(AuthzPath));

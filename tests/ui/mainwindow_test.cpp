@@ -265,12 +265,12 @@ private slots:
         QVERIFY(replacebyfolder("conf/passwd"));
         BoxAnswerer answers({QMessageBox::Yes});
         QTest::mouseClick(button("deluser"), Qt::LeftButton);
-        // Not deleted, and why: the file and the system's reason.
+        // Not deleted, and why: the file and the program's reason.
         QCOMPARE(answers.texts(),
                  QStringList({utf8("确认要删除此用户吗？\n\nbob"),
                               utf8("发生错误:\r\n用户没有删除：无法读取密码文件：\r\n") +
-                                  QString::fromLocal8Bit(installation->path("conf/passwd") + ": " +
-                                                         std::strerror(EISDIR))}));
+                                  QString::fromLocal8Bit(installation->path("conf/passwd")) +
+                                  utf8("：这不是普通文件，而是文件夹，程序不读取也不替换它")}));
         QCOMPARE(installation->read("conf/authz"), std::string(Authz));
         QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"alice", "bob"}));
     }

@@ -260,8 +260,8 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
         QCOMPARE(answers.texts(),
                  QStringList({utf8("发生错误:\r\n") +
-                                  QString::fromLocal8Bit(installation->path("conf/passwd") + ": " +
-                                                         std::strerror(EISDIR)),
+                                  QString::fromLocal8Bit(installation->path("conf/passwd")) +
+                                  utf8("：这不是普通文件，而是文件夹，程序不读取也不替换它"),
                               utf8("保存失败!")}));
         QCOMPARE(answers.seen[0].title, utf8("错误"));
         QCOMPARE(usernodes(), QStringList({"alice", "bob"}));
