@@ -151,17 +151,22 @@ void Floor_Authz(benchmark::State& state) {
 
 using Clock = std::chrono::steady_clock;
 
-// Times `operation` and, just before it in each iteration, the floor on the same file: the
-// counter "floors" is the operation's time over the floor's, both summed over the same
-// iterations, so that the other programs of the machine weigh on both alike. `setup` runs
-// untimed before each pair.
+// Times `operation` and, just before it in each iteration, the floor on a file of the same
+// size in the same folder: the counter "floors" is the operation's time over the floor's,
+// both summed over the same iterations, so that the other programs of the machine weigh on
+// both alike. `setup` runs untimed before each pair.
 template <class Setup, class Operation>
 void paired(benchmark::State& state, const std::string& path, Setup setup, Operation operation) {
+    // The floor replaces a copy beside the file: a file that another program wrote a moment
+    // ago makes an edit wait for quiet, which is not what is measured here.
+    const std::string copy = path + ".floorcopy";
+    setup();
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
     double optime = 0, floortime = 0;
     for (auto _ : state) {
         setup();
         const auto start = Clock::now();
-        durablereplace(path);
+        durablereplace(copy);
         const auto floored = Clock::now();
         if (!operation()) {
             state.SkipWithError("the operation failed");
@@ -174,6 +179,7 @@ void paired(benchmark::State& state, const std::string& path, Setup setup, Opera
         floortime += std::chrono::duration<double>(floored - start).count();
     }
     state.counters["floors"] = floortime > 0 ? optime / floortime : 0;
+    fs::remove(copy);
     finish(state, path);
 }
 
