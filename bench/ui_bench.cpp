@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "config/edit.h"
 #include "config/installation.h"
 #include "config/messages.h"
 #include "support/testsupport.h"
@@ -92,21 +93,29 @@ BENCHMARK(ColdStartUp)
 int coldstart(int argc, char** argv) {
     QApplication app(argc, argv);
     orvane::AppPath = argv[2];
+    // As the program starts: one reading of each file for the listings and the fault report.
+    auto once = std::make_unique<orvane::ReadOnce>();
     orvane::Main window;
     window.show();
+    orvane::reportfaults();
+    once.reset();
     settle(&window);
     const std::int64_t shown = now();
     std::printf("%lld\n", static_cast<long long>(shown - std::atoll(argv[3])));
     return 0;
 }
 
-// From nothing to the main window shown and painted, in a running program.
+// From nothing to the main window shown and painted, in a running program, the start-up's
+// fault report included.
 void StartUp(benchmark::State& state) {
     const auto files =
         installation(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
+        auto once = std::make_unique<orvane::ReadOnce>();
         orvane::Main window;
         window.show();
+        orvane::reportfaults();
+        once.reset();
         settle(&window);
         state.PauseTiming();
         window.close();

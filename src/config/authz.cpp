@@ -16,15 +16,22 @@ namespace orvane {
 
 namespace {
 
+// The name of a section as read, in memory that serves every section of a pass.
+const SectionName& nameof(const Entry& section) {
+    static thread_local SectionName name;
+    readsectionname(section.name, name);
+    return name;
+}
+
 // Which kind of section a line belongs to, for the editors below.
 SectionName::Kind kindof(const Entry& section) {
-    return readsectionname(section.name).kind;
+    return nameof(section).kind;
 }
 
 // The root section of `item` in the way svnserve reads it: "[item:/]", or any other name
 // that describes the same rule.
 bool isrootof(const Entry& section, const std::string& key) {
-    const auto name = readsectionname(section.name);
+    const auto& name = nameof(section);
     return name.kind == SectionName::Kind::Rules && name.key == key;
 }
 
@@ -33,7 +40,7 @@ std::string rootkey(const std::string& item) {
 }
 
 bool isof(const Entry& section, const std::string& item) {
-    const auto name = readsectionname(section.name);
+    const auto& name = nameof(section);
     return name.kind == SectionName::Kind::Rules && name.repository == item;
 }
 
@@ -51,7 +58,7 @@ Rebuild without(std::string_view content, Drops drops,
                 std::vector<std::string_view>* hidden = nullptr, std::size_t extra = 0) {
     Rebuild output(content, extra);
     bool dropping = false;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) dropping = drops(entry);
         if (!dropping)
             keepentry(output, entry);
@@ -124,7 +131,7 @@ bool emptiesinvertedgroup(std::string_view content, const std::string& user) {
     std::map<std::string, std::string> aliases;
     std::set<std::string> inverted, invertedaliases;
     auto scope = SectionName::Kind::Invalid;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) scope = kindof(entry);
         if (entry.kind != Entry::Kind::Option) return;
         if (scope == SectionName::Kind::Groups)
@@ -170,7 +177,7 @@ RuleTable getitemrules(const std::string& item) {
     const std::string key = rootkey(item);
     RuleTable rules;
     bool inside = false;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) inside = isrootof(entry, key);
         if (inside && entry.kind == Entry::Kind::Option)
             rules.push_back({std::string(entry.name), std::string(entry.value)});
@@ -228,16 +235,16 @@ void additemsection(const std::string& item) {
         AuthzPath, FileKind::Authz,
         [&](std::string_view content) {
             const std::string key = rootkey(item);
-            std::string output(content);
             bool there = false;
-            readconfig(content, [&](const Entry& entry) {
+            readentries(content, [&](const Entry& entry) {
                 if (entry.kind == Entry::Kind::Section && isrootof(entry, key)) there = true;
             });
-            if (there) return output;
-            const auto lineend = lineendof(content);
-            if (!output.empty() && output.back() != '\n') output += lineend;
-            output.append("[").append(rootsectionof(item)).append("]").append(lineend);
-            return output;
+            if (there) return std::string(content);
+            // The file as it is, its last line ended, then the header.
+            Rebuild output(content, item.size() + 8);
+            output.keep(content.substr(byteordermark(content).size()));
+            output.add("[" + rootsectionof(item) + "]");
+            return output.take();
         },
         true);
 }
@@ -250,7 +257,7 @@ std::string withoutuser(std::string_view content, const std::string& user) {
     Rebuild rebuilt(content);
     const bool leavegroups = !emptiesinvertedgroup(content, user);
     auto scope = SectionName::Kind::Invalid;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) scope = kindof(entry);
         if (entry.kind == Entry::Kind::Option) {
             if (scope == SectionName::Kind::Groups && leavegroups &&

@@ -89,10 +89,19 @@ void addglob(std::vector<Piece>& pieces, std::string_view segment) {
 
 SectionName readsectionname(std::string_view name) {
     SectionName result;
+    readsectionname(name, result);
+    return result;
+}
+
+void readsectionname(std::string_view name, SectionName& result) {
+    result.kind = SectionName::Kind::Invalid;
+    result.repository.clear();
+    result.root = false;
+    result.key.clear();
+    result.fault = nullptr;
     auto invalid = [&](const char* why) {
         result.kind = SectionName::Kind::Invalid;
         result.fault = why;
-        return result;
     };
     std::string_view rule = name;
     bool glob = false;
@@ -108,48 +117,51 @@ SectionName readsectionname(std::string_view name) {
         const auto colon = rule.find(':');
         if (colon != std::string_view::npos) {
             if (colon == 0) return invalid("节的名称中缺少库名");
-            result.repository = std::string(rule.substr(0, colon));
+            result.repository.assign(rule.substr(0, colon));
             rule.remove_prefix(colon + 1);
         }
     }
     if (rule.empty() || rule[0] != '/') {
         if (name == "aliases") {
             result.kind = SectionName::Kind::Aliases;
-            return result;
+            return;
         }
         if (name == "groups") {
             result.kind = SectionName::Kind::Groups;
-            return result;
+            return;
         }
         return invalid("这个节的名称既不是 [groups]、[aliases]，也不是一条路径规则");
     }
 
     // The path: segments between slashes. An empty first segment makes it the root, whatever
-    // follows; an empty later one, "." and ".." are refused.
+    // follows; an empty later one, "." and ".." are refused. The key: the repository, then
+    // each segment in the server's normal form, each on a line of its own; a plain path is
+    // written straight into it, without any allocation once the key has its room.
     std::vector<Piece> pieces;
+    result.key.append(result.repository) += '\n';
+    bool any = false;
     std::size_t start = 1;
     for (;;) {
         auto end = rule.find('/', start);
         if (end == std::string_view::npos) end = rule.size();
         const auto segment = rule.substr(start, end - start);
         if (segment.empty()) {
-            if (pieces.empty()) break;
+            if (!any) break;
             return invalid("规则的路径不规范：含有空的部分");
         }
         if (segment == ".") return invalid("规则的路径不规范：含有“.”");
         if (segment == "..") return invalid("规则的路径不规范：含有“..”");
+        any = true;
         if (glob)
             addglob(pieces, segment);
         else
-            pieces.push_back({Literal, std::string(segment)});
+            result.key.append(1, Literal).append(segment) += '\n';
         if (end == rule.size()) break;
         start = end + 1;
     }
     result.kind = SectionName::Kind::Rules;
-    result.root = pieces.empty();
-    result.key = result.repository + '\n';
+    result.root = glob ? pieces.empty() : !any;
     for (const auto& piece : pieces) result.key.append(1, piece.kind).append(piece.pattern) += '\n';
-    return result;
 }
 
 std::string rootsectionof(const std::string& item) {
@@ -159,7 +171,8 @@ std::string rootsectionof(const std::string& item) {
 bool isrootsection(std::string_view name, std::string& item) {
     if (name.size() < 2 || name.substr(name.size() - 2) != ":/") return false;
     // Only what svnserve reads as that repository's root: "[:/]" names none.
-    const auto read = readsectionname(name);
+    static thread_local SectionName read;
+    readsectionname(name, read);
     if (read.kind != SectionName::Kind::Rules || !read.root ||
         read.repository.size() + 2 != name.size())
         return false;
@@ -180,10 +193,6 @@ std::vector<std::string> groupmembers(std::string_view value) {
         start = comma + 1;
     }
     return list;
-}
-
-bool isdecorated(std::string_view name) {
-    return !name.empty() && RuleDecorations.find(name[0]) != std::string_view::npos;
 }
 
 bool isuserrule(std::string_view name) {

@@ -17,6 +17,8 @@ struct SectionName {
 };
 
 SectionName readsectionname(std::string_view name);
+// The same into `into`, whose strings keep their memory from one name to the next.
+void readsectionname(std::string_view name, SectionName& into);
 
 // The section name of the rules for the root of repository `item`, as the program writes it.
 std::string rootsectionof(const std::string& item);
@@ -33,8 +35,13 @@ std::vector<std::string> groupmembers(std::string_view value);
 // an alias, a token, everybody, an inversion. Nor may a group's or an alias's name begin so.
 inline constexpr std::string_view RuleDecorations = "@&$*~";
 
-// Whether `name` begins with one of the decorations.
-bool isdecorated(std::string_view name);
+// Whether `name` begins with one of the decorations. Inline: the check asks it of every rule.
+inline bool isdecorated(std::string_view name) {
+    if (name.empty()) return false;
+    for (const char decoration : RuleDecorations)
+        if (name[0] == decoration) return true;
+    return false;
+}
 
 // A rule for a user by name, as opposed to a group, an alias, a token or an inversion.
 bool isuserrule(std::string_view name);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "config/text.h"
@@ -31,21 +33,221 @@ std::string_view firstline(const Entry& entry);
 // over several lines, which lives only during the call. Nothing is kept: one pass over the
 // bytes, however large the file.
 void readconfig(std::string_view content, const std::function<void(const Entry&)>& each);
-
-// Where an option line's name ends: at its first "=" or ":".
-std::size_t separatorof(std::string_view line);
-
-std::string_view svnstripped(std::string_view text);
+// The same, with `each` called directly: for the readers that every edit goes through.
+template <class Each>
+void readentries(std::string_view content, Each&& each);
 
 // `text` up to its first NUL byte: where svnserve, reading it as a C string, sees it end.
-std::string_view beforenul(std::string_view text);
+inline std::string_view beforenul(std::string_view text) {
+    return text.substr(0, firstof(text.data(), text.size(), '\0', '\0'));
+}
+
+// Where an option line's name ends: at its first "=" or ":", as svnserve finds it (the first
+// "=", unless a ":" stands before it). One pass, inline: every option line is cut here.
+inline std::size_t separatorof(std::string_view line) {
+    // In the line as a C string, which ends at a NUL byte.
+    const std::size_t at = firstof(line.data(), line.size(), '=', ':');
+    if (at == line.size() || firstof(line.data(), at, '\0', '\0') < at)
+        return std::string_view::npos;
+    return at;
+}
+
+// Without svnserve's whitespace at either end.
+inline std::string_view svnstripped(std::string_view text) {
+    std::size_t first = 0, last = text.size();
+    while (first < last && issvnspace(text[first])) ++first;
+    while (last > first && issvnspace(text[last - 1])) --last;
+    return std::string_view(text.data() + first, last - first);
+}
+
+inline char asciilower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // ASCII letters compared without case, as svnserve compares the password file's names.
-bool equalsnocase(std::string_view a, std::string_view b);
+inline bool equalsnocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciilower(a[i]) != asciilower(b[i])) return false;
+    return true;
+}
 // `name` with its ASCII letters in lower case: the key under which svnserve keeps it.
 std::string folded(std::string_view name);
 
 // Keeps an entry's lines in a rebuild; a blank line goes, as on every rebuild.
 void keepentry(Rebuild& output, const Entry& entry);
+
+// The entry that `line` (one line, without its line end) is on its own, as a line that is not
+// the file's first, after a section header when `insection`. Continuation lines do not apply.
+Entry readline(std::string_view line, bool insection);
+
+namespace detail {
+
+// Told every entry of one reading of `content` by whichever reader reads it first: so an edit
+// gets the checked state of the file it read from the editor's own pass over it.
+struct ReadWatch {
+    std::string_view content;
+    bool finished = false;  // one whole pass was seen
+    virtual void see(const Entry& entry) = 0;
+    virtual ~ReadWatch() = default;
+};
+extern thread_local ReadWatch* readwatch;
+
+// The reader, split as svnserve's own: what kind a line is, then a section's name, an
+// option's name and value, and the continuation lines of a value.
+template <class Each>
+class Reader {
+public:
+    Reader(std::string_view content, Each& each) : content_(content), each_(each) {
+        ReadWatch* const watch = readwatch;
+        if (watch && !watch->finished && watch->content.data() == content.data() &&
+            watch->content.size() == content.size())
+            watch_ = watch;
+    }
+
+    void run() {
+        std::size_t start = byteordermark(content_).size();
+        for (std::size_t i = 0; start < content_.size(); ++i) {
+            number_ = i;
+            line_ = nextline(content_, start);
+            line(i == 0);
+        }
+        flush();
+        if (watch_) watch_->finished = true;
+    }
+
+    // One line, not the first, in a section or not.
+    void single(bool insection) {
+        insection_ = insection;
+        std::size_t start = 0;
+        line_ = nextline(content_, start);
+        line(false);
+        flush();
+    }
+
+private:
+    enum class Kind { Blank, Indented, Section, Comment, Option };
+
+    // The kind of the current line, and in `rest` its text after the CRs that svnserve skips
+    // and the indentation.
+    Kind kindof(bool first, std::string_view& rest, bool& indented) const {
+        auto text = line_.text;
+        if (!text.empty() && text[0] == '\r') text = skipcr(text);
+        // svnserve skips one byte-order mark, after the CRs that start the file: a file that
+        // begins with a mark has none after its CRs.
+        if (first && byteordermark(content_).empty() && text.size() < line_.text.size() &&
+            text.substr(0, 3) == "\xEF\xBB\xBF")
+            text = skipcr(text.substr(3));
+        std::size_t indent = 0;
+        while (indent < text.size() && issvnspace(text[indent])) ++indent;
+        rest = text.substr(indent);
+        indented = indent > 0;
+        if (rest.empty()) return Kind::Blank;  // a line of whitespace ends any value
+        if (indented) return Kind::Indented;
+        if (rest[0] == '[') return Kind::Section;
+        if (rest[0] == '#') return Kind::Comment;
+        return Kind::Option;
+    }
+
+    void line(bool first) {
+        std::string_view rest;
+        bool indented = false;
+        switch (kindof(first, rest, indented)) {
+            case Kind::Blank:
+                return add(Entry::Kind::Empty);
+            case Kind::Indented:
+                return indentedline(rest);
+            case Kind::Section:
+                return section(rest);
+            case Kind::Comment:
+                return add(Entry::Kind::Comment);
+            case Kind::Option:
+                return option(rest);
+        }
+    }
+
+    void indentedline(std::string_view rest) {
+        if (pending_) return continuation(rest);
+        if (rest[0] == '[') return bad("节的标题必须从第一列开始");
+        if (rest[0] == '#') return bad("注释必须从第一列开始");
+        if (!insection_) return bad("这一行之前缺少节的标题");
+        bad("缩进的行只能接在一个选项后面，作为它的续行");
+    }
+
+    void section(std::string_view rest) {
+        const auto name = skipcr(rest.substr(1));
+        // The name ends at the first "]" of the line as a C string.
+        const auto before = beforenul(name);
+        const auto* close = static_cast<const char*>(std::memchr(name.data(), ']', before.size()));
+        if (!close) return bad("节的标题缺少“]”");
+        const auto length = static_cast<std::size_t>(close - name.data());
+        add(Entry::Kind::Section, name.substr(0, length));
+        insection_ = length > 0;
+    }
+
+    void option(std::string_view rest) {
+        if (!insection_) return bad("这一行之前缺少节的标题");
+        const auto separator = separatorof(rest);
+        if (separator == std::string_view::npos) return bad("选项缺少“=”或“:”");
+        // svnserve reads before its buffer on such a line: never take it as an option.
+        if (separator == 0) return bad("选项缺少名字");
+        flush();
+        // An option waits for its continuation lines before it is handed on.
+        option_ = {Entry::Kind::Option,
+                   1,
+                   number_,
+                   line_.whole,
+                   svnstripped(rest.substr(0, separator)),
+                   svnstripped(rest.substr(separator + 1)),
+                   nullptr};
+        pending_ = true;
+    }
+
+    void continuation(std::string_view rest) {
+        if (option_.value.data() != joined_.data()) joined_.assign(option_.value);
+        joined_.append(1, ' ').append(svnstripped(rest));
+        option_.value = joined_;
+        option_.whole =
+            std::string_view(option_.whole.data(), option_.whole.size() + line_.whole.size());
+        ++option_.count;
+    }
+
+    void add(Entry::Kind kind, std::string_view name = {}) {
+        flush();
+        hand({kind, 1, number_, line_.whole, name, {}, nullptr});
+    }
+
+    void bad(const char* fault) {
+        flush();
+        hand({Entry::Kind::Bad, 1, number_, line_.whole, {}, {}, fault});
+    }
+
+    void flush() {
+        if (pending_) hand(option_);
+        pending_ = false;
+    }
+
+    void hand(const Entry& entry) {
+        if (watch_) watch_->see(entry);
+        each_(entry);
+    }
+
+    std::string_view content_;
+    Each& each_;
+    ReadWatch* watch_ = nullptr;
+    Line line_;
+    std::size_t number_ = 0;
+    Entry option_{};
+    bool pending_ = false;
+    std::string joined_;
+    bool insection_ = false;  // a section with a non-empty name has begun
+};
+
+}  // namespace detail
+
+template <class Each>
+void readentries(std::string_view content, Each&& each) {
+    detail::Reader<std::remove_reference_t<Each>>(content, each).run();
+}
 
 }  // namespace orvane

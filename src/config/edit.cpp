@@ -4,13 +4,36 @@
 #include "config/filesystem.h"
 #include "config/installation.h"
 #include "config/messages.h"
+#include "config/text.h"
 
 namespace orvane {
+
+namespace detail {
+void (*editaudit)(bool sure, bool refused) = nullptr;
+}  // namespace detail
 
 namespace {
 
 std::optional<Fault> faultof(FileKind kind, std::string_view content) {
     return kind == FileKind::Passwd ? passwdfault(content) : authzfault(content);
+}
+
+// The memory of the last edit's read, for the next one: a large file is then read into pages
+// that are mapped already.
+std::string& readbuffer() {
+    static thread_local std::string buffer;
+    return buffer;
+}
+
+// What svnserve refuses in the file, if anything; an unreadable file has nothing to say.
+std::optional<Fault> faultoffile(const std::string& path, FileKind kind) {
+    std::shared_ptr<const std::string> content;
+    try {
+        content = readshared(path);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    return faultof(kind, *content);
 }
 
 }  // namespace
@@ -23,13 +46,26 @@ void editfile(const std::string& path, FileKind kind,
     std::optional<Fault> fault;
     detail::redowhilechanged(path, [&] {
         detail::FileState state;
-        const std::string content = detail::readcontent(path, missingisempty, &state);
-        const std::string updated = change(content);
+        // Taken, not borrowed: an edit started from within this one (a message's event loop)
+        // finds no buffer and makes its own.
+        std::string content = std::move(readbuffer());
+        detail::readcontent(path, content, missingisempty, &state);
+        // The edit's own pass over the file checks it on the way; the result is then checked
+        // from what the rebuild changed, and read again in full only when that cannot tell.
+        CheckedRead checked(kind == FileKind::Authz, content);
+        lastrebuild().valid = false;  // only a rebuild of this edit may describe its result
+        std::string updated = change(content);
+        const bool sure = checked.accepts(updated);
+        fault.reset();
+        if (!sure) fault = faultof(kind, updated);
+        if (detail::editaudit)
+            detail::editaudit(sure, sure ? faultof(kind, updated).has_value() : fault.has_value());
         // The old file's verdict matters only when the new one would be refused.
-        fault = faultof(kind, updated);
         if (fault && !faultof(kind, content)) throw RefusedEdit(*fault);
         const detail::ReadState read{state, content};
         if (updated != content) detail::replacecontent(path, updated, &read);
+        giveback(std::move(updated));
+        readbuffer() = std::move(content);
     });
     if (fault) reportfault(path, kind, *fault);
 }
@@ -41,18 +77,15 @@ std::string refusaltext(const Fault& fault) {
 }
 
 void reportfaults() {
-    reportfault(PasswdPath, FileKind::Passwd);
-    reportfault(AuthzPath, FileKind::Authz);
+    // Both files are judged before the first message is shown: its event loop may list them.
+    const auto passwd = faultoffile(PasswdPath, FileKind::Passwd);
+    const auto authz = faultoffile(AuthzPath, FileKind::Authz);
+    if (passwd) reportfault(PasswdPath, FileKind::Passwd, *passwd);
+    if (authz) reportfault(AuthzPath, FileKind::Authz, *authz);
 }
 
 void reportfault(const std::string& path, FileKind kind) {
-    std::string content;
-    try {
-        content = readfile(path);
-    } catch (const FileError&) {
-        return;
-    }
-    if (const auto fault = faultof(kind, content)) reportfault(path, kind, *fault);
+    if (const auto fault = faultoffile(path, kind)) reportfault(path, kind, *fault);
 }
 
 void reportfault(const std::string& path, FileKind kind, const Fault& fault) {

@@ -27,6 +27,12 @@ void editfile(const std::string& path, FileKind kind,
               const std::function<std::string(std::string_view)>& change,
               bool missingisempty = false);
 
+namespace detail {
+// Test seam: when set, every edit also checks its result in full and tells whether the check
+// from its changes was sure that svnserve accepts it, and whether the full check refuses it.
+extern void (*editaudit)(bool sure, bool refused);
+}  // namespace detail
+
 // Says, for a failure message, why an edit was not written.
 std::string refusaltext(const Fault& fault);
 

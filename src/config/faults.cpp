@@ -1,8 +1,13 @@
 #include "config/faults.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -42,16 +47,28 @@ const char* accessfault(std::string_view name, std::string_view access) {
     return nullptr;
 }
 
+// A line, kept as a view into the file until a report needs its text.
+struct At {
+    std::size_t line;  // from 0
+    std::string_view text;
+    Fault fault(const char* reason) const { return {line + 1, std::string(text), reason}; }
+};
+
+At atof(const Entry& entry) {
+    return {entry.line, firstline(entry)};
+}
+
 struct Group {
-    Fault at;  // its definition, for a report
+    At at;  // its definition, for a report
     std::vector<std::string> members;
+    std::size_t offset = 0;  // where its line begins in the file
 };
 
 struct NamedRule {
-    std::string name;  // the group or alias it names, without "~"
-    Fault at;
-    bool inverted;
-    std::size_t section;  // which rule section holds it, counted from 1
+    std::string_view name;  // the group or alias it names, without "~"
+    At at;
+    bool inverted = false;
+    std::size_t section = 0;  // which rule section holds it, counted from 1
 };
 
 // The key of an inverted rule of a section, as svnserve merges the rules of one section.
@@ -59,9 +76,172 @@ std::string invertedkey(std::size_t section, std::string_view name) {
     return std::to_string(section) + '\n' + std::string(name);
 }
 
+struct Alias {
+    std::string value;       // what it stands for, as a C string
+    std::size_t offset = 0;  // where its line begins in the file
+};
+
+// Memory that the checks of one thread pass on from one file to the next: a large file's
+// tables then land in pages that are mapped already, instead of fresh ones that fault in.
+template <class T>
+class Reused {
+public:
+    Reused() {
+        auto& spares = pool();
+        if (!spares.empty()) {
+            value_ = std::move(spares.back());
+            spares.pop_back();
+        }
+        value_.clear();
+    }
+    ~Reused() {
+        auto& spares = pool();
+        if (spares.size() < 4) spares.push_back(std::move(value_));
+    }
+    Reused(const Reused&) = delete;
+    Reused& operator=(const Reused&) = delete;
+    T& operator*() { return value_; }
+    const T& operator*() const { return value_; }
+    T* operator->() { return &value_; }
+    const T* operator->() const { return &value_; }
+
+private:
+    static std::vector<T>& pool() {
+        static thread_local std::vector<T> spares;
+        return spares;
+    }
+    T value_;
+};
+
+// The rule sections of a file, by the rule each describes: the keys lie one after the other
+// in one string, the sections in one list in file order. Repeats are looked for once the file
+// is read: the list is spread by its hashes' top bits into buckets small enough for the caches,
+// and each bucket is searched with a small table, so that a file of any size costs a constant
+// per section, where one table for the whole file would miss the caches on every section.
+class RuleSet {
+public:
+    void reserve(std::size_t sections) { rules_->reserve(sections); }
+    void add(std::string_view key, std::string_view name, At at) {
+        rules_->push_back({keys_->size(), key.size(), hashof(key), name, at});
+        keys_->append(key);
+    }
+
+    struct Repeat {
+        At at;          // the later section
+        bool samename;  // the same name, not only the same rule
+    };
+    // The first section, in file order and before `before` (a line from 0), that describes
+    // the rule of one before it.
+    std::optional<Repeat> firstrepeat(std::size_t before) {
+        const auto& rules = *rules_;
+        const std::size_t count = rules.size();
+        std::size_t bits = 0;
+        while (bits < 16 && (std::size_t{1} << bits) * 512 < count) ++bits;
+        const std::size_t buckets = std::size_t{1} << bits;
+        auto bucketof = [&](std::uint32_t hash) {
+            return bits == 0 ? 0 : static_cast<std::size_t>(hash >> (32 - bits));
+        };
+        // A counting sort by bucket keeps file order within each bucket.
+        std::vector<std::uint32_t>& starts = *starts_;
+        starts.assign(buckets + 1, 0);
+        for (const Rule& rule : rules) ++starts[bucketof(rule.hash) + 1];
+        for (std::size_t i = 0; i < buckets; ++i) starts[i + 1] += starts[i];
+        std::vector<std::uint32_t>& order = *order_;
+        order.resize(count);
+        std::vector<std::uint32_t>& fill = *fill_;
+        fill.assign(starts.begin(), starts.end() - 1);
+        for (std::size_t i = 0; i < count; ++i)
+            order[fill[bucketof(rules[i].hash)]++] = static_cast<std::uint32_t>(i);
+
+        std::size_t first = count;  // the index of the first repeat so far
+        std::vector<std::uint32_t>& slots = *slots_;
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+            const std::size_t begin = starts[bucket], end = starts[bucket + 1];
+            std::size_t size = 16;
+            while (size < (end - begin) * 2) size *= 2;
+            slots.assign(size, 0);  // 0: empty; otherwise the rule's index + 1
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::uint32_t index = order[k];
+                if (index >= first) break;  // later in the file than a repeat found already
+                const Rule& rule = rules[index];
+                for (std::size_t i = rule.hash & (size - 1);; i = (i + 1) & (size - 1)) {
+                    if (slots[i] == 0) {
+                        slots[i] = index + 1;
+                        break;
+                    }
+                    const Rule& other = rules[slots[i] - 1];
+                    if (other.hash == rule.hash && keyof(other) == keyof(rule)) {
+                        first = index;
+                        break;
+                    }
+                }
+            }
+        }
+        if (first == count || rules[first].at.line >= before) return std::nullopt;
+        // Its earlier twin: the first section before it with the same key.
+        for (std::size_t i = 0; i < first; ++i)
+            if (rules[i].hash == rules[first].hash && keyof(rules[i]) == keyof(rules[first]))
+                return Repeat{rules[first].at, rules[i].name == rules[first].name};
+        return std::nullopt;
+    }
+
+    bool contains(std::string_view key) const {
+        const std::uint32_t hash = hashof(key);
+        for (const Rule& rule : *rules_)
+            if (rule.hash == hash && keyof(rule) == key) return true;
+        return false;
+    }
+
+private:
+    struct Rule {
+        std::size_t offset, size;  // of the key
+        std::uint32_t hash;
+        std::string_view name;
+        At at;
+    };
+    static std::uint32_t hashof(std::string_view text) {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>()(text));
+    }
+    std::string_view keyof(const Rule& rule) const {
+        return std::string_view(*keys_).substr(rule.offset, rule.size);
+    }
+    Reused<std::string> keys_;
+    Reused<std::vector<Rule>> rules_;
+    Reused<std::vector<std::uint32_t>> starts_, fill_, order_, slots_;
+};
+
+// At most as many sections as the file has "[": a table sized for them never grows.
+std::size_t headersatmost(std::string_view content) {
+    std::size_t count = 0;
+    if (content.empty()) return count;
+    const char* at = content.data();
+    const char* const end = at + content.size();
+    while (
+        (at = static_cast<const char*>(std::memchr(at, '[', static_cast<std::size_t>(end - at))))) {
+        ++count;
+        if (++at == end) break;
+    }
+    return count;
+}
+
 // What svnserve's access-file parser refuses, entry by entry, then for the file as a whole.
+// Every structure grows with the file by a constant per entry: sections and keys in hash sets
+// sized from the file at the start, groups and aliases only for their definitions.
 class AuthzCheck {
 public:
+    explicit AuthzCheck(std::string_view content) : base_(content.data()) {
+        rules_.reserve(headersatmost(content));
+    }
+
+    // The sections as read, when asked to keep them: for the check of an edit of the file.
+    struct Section {
+        std::size_t offset;
+        SectionName::Kind kind;
+        std::string_view name;
+        std::string key;
+    };
+    std::vector<Section>* sectionlist = nullptr;
+
     std::optional<Fault> see(const Entry& entry) {
         switch (entry.kind) {
             case Entry::Kind::Bad:
@@ -75,64 +255,91 @@ public:
         }
     }
 
+    // The first rule section that repeats the rule of one before it, when it comes before
+    // `before` (a line from 0): reported before any fault found later.
+    std::optional<Fault> repeats(std::size_t before = SIZE_MAX) {
+        const auto repeat = rules_.firstrepeat(before);
+        if (!repeat) return std::nullopt;
+        return repeat->at.fault(repeat->samename ? "同一个节出现了不止一次"
+                                                 : "这个节与前面的一个节描述的是同一条规则");
+    }
+
     // Every group's members must resolve, without a cycle; then every rule's group or alias
     // must be defined.
     std::optional<Fault> finish() {
-        std::vector<const std::pair<const std::string, Group>*> inorder;
-        for (const auto& group : groups_) inorder.push_back(&group);
-        std::sort(inorder.begin(), inorder.end(),
-                  [](auto a, auto b) { return a->second.at.line < b->second.at.line; });
-        for (const auto* group : inorder)
-            if (auto fault = expand(group->first, group->second)) return fault;
+        // In the order of their definitions, so that the first fault in the file is reported.
+        for (const std::string* name : order_)
+            if (auto fault = expand(*name, groups_.at(*name))) return fault;
+        std::string key;
         // An inverted alias rule is the inverted rule of the alias's value.
         for (const auto& rule : namedrules_) {
-            const auto alias = rule.inverted ? aliases_.find(rule.name) : aliases_.end();
+            if (!rule.inverted || rule.name[0] != '&') continue;
+            key.assign(rule.name);
+            const auto alias = aliases_.find(key);
             if (alias != aliases_.end())
-                invertedkeys_.insert(invertedkey(rule.section, "~" + alias->second));
+                invertedkeys_.insert(invertedkey(rule.section, "~" + alias->second.value));
         }
         for (const auto& rule : namedrules_) {
-            if (rule.name[0] == '@' && !groups_.count(rule.name))
-                return Fault{rule.at.line, rule.at.text, "规则引用了未定义的组"};
+            key.assign(rule.name);
+            if (rule.name[0] == '@' && !groups_.count(key))
+                return rule.at.fault("规则引用了未定义的组");
             if (rule.name[0] != '&') continue;
-            const auto alias = aliases_.find(rule.name);
-            if (alias == aliases_.end())
-                return Fault{rule.at.line, rule.at.text, "规则引用了未定义的别名"};
+            const auto alias = aliases_.find(key);
+            if (alias == aliases_.end()) return rule.at.fault("规则引用了未定义的别名");
+            const std::string& value = alias->second.value;
             // svnserve puts the alias's value in the rule's place: "@name" there is a group.
-            if (alias->second[0] == '@' && !groups_.count(alias->second))
-                return Fault{rule.at.line, rule.at.text, "规则的别名代表一个未定义的组"};
+            if (value[0] == '@' && !groups_.count(value))
+                return rule.at.fault("规则的别名代表一个未定义的组");
             // An alias for "~name" is no inversion, but meets the inverted rule of that name of
             // its section, and svnserve stops on an assertion there.
-            if (!rule.inverted && alias->second[0] == '~' &&
-                invertedkeys_.count(invertedkey(rule.section, alias->second)))
-                return Fault{rule.at.line, rule.at.text,
-                             "别名代表的“~”名字与本节一条“~”规则相撞，svnserve 读到这里会异常退出"};
+            if (!rule.inverted && value[0] == '~' &&
+                invertedkeys_.count(invertedkey(rule.section, value)))
+                return rule.at.fault(
+                    "别名代表的“~”名字与本节一条“~”规则相撞，svnserve 读到这里会异常退出");
         }
         return std::nullopt;
     }
 
 private:
     std::optional<Fault> section(const Entry& entry) {
-        if (!sections_.emplace(entry.name).second) return faultat(entry, "同一个节出现了不止一次");
-        const auto name = readsectionname(entry.name);
-        if (name.kind == SectionName::Kind::Invalid) return faultat(entry, name.fault);
-        if (name.kind == SectionName::Kind::Rules && !rules_.insert(name.key).second)
-            return faultat(entry, "这个节与前面的一个节描述的是同一条规则");
-        kind_ = name.kind;
+        // The same name twice describes the same rule twice; only [groups] and [aliases] are
+        // no rules.
+        readsectionname(entry.name, name_);
+        if (name_.kind == SectionName::Kind::Invalid) return faultat(entry, name_.fault);
+        if (name_.kind == SectionName::Kind::Rules) {
+            // Repeats are looked for at the end, by repeats().
+            rules_.add(name_.key, entry.name, atof(entry));
+        } else {
+            bool& seen = name_.kind == SectionName::Kind::Groups ? groupsseen_ : aliasesseen_;
+            if (seen) return faultat(entry, "同一个节出现了不止一次");
+            seen = true;
+        }
+        kind_ = name_.kind;
         ++section_;
+        if (sectionlist)
+            sectionlist->push_back({where(entry), name_.kind, entry.name,
+                                    name_.kind == SectionName::Kind::Rules ? name_.key : ""});
         return std::nullopt;
+    }
+
+    std::size_t where(const Entry& entry) const {
+        return static_cast<std::size_t>(entry.whole.data() - base_);
     }
 
     std::optional<Fault> option(const Entry& entry) {
         const bool decorated = entry.name.empty() || isdecorated(entry.name);
         if (kind_ == SectionName::Kind::Groups) {
             if (decorated) return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
-            Group group{faultat(entry, ""), groupmembers(entry.value)};
-            if (!groups_.emplace("@" + std::string(entry.name), std::move(group)).second)
-                return faultat(entry, "同一个组定义了不止一次");
+            Group group{atof(entry), groupmembers(entry.value), where(entry)};
+            const auto [at, fresh] =
+                groups_.emplace("@" + std::string(entry.name), std::move(group));
+            if (!fresh) return faultat(entry, "同一个组定义了不止一次");
+            order_.push_back(&at->first);
         } else if (kind_ == SectionName::Kind::Aliases) {
             if (decorated) return faultat(entry, "别名不能为空，也不能以 @ $ & * ~ 开头");
             // The value counts as a C string, up to a NUL byte.
-            if (!aliases_.emplace("&" + std::string(entry.name), beforenul(entry.value)).second)
+            Alias alias{std::string(beforenul(entry.value)), where(entry)};
+            if (!aliases_.emplace("&" + std::string(entry.name), std::move(alias)).second)
                 return faultat(entry, "同一个别名定义了不止一次");
         } else {
             if (const char* why = accessfault(entry.name, entry.value)) return faultat(entry, why);
@@ -140,7 +347,7 @@ private:
             const bool inverted = !who.empty() && who[0] == '~';
             if (inverted) who.remove_prefix(1);
             if (!who.empty() && (who[0] == '@' || who[0] == '&'))
-                namedrules_.push_back({std::string(who), faultat(entry, ""), inverted, section_});
+                namedrules_.push_back({who, atof(entry), inverted, section_});
             if (inverted && !who.empty() && who[0] != '$' && who[0] != '*' && who[0] != '&')
                 invertedkeys_.insert(invertedkey(section_, entry.name));
         }
@@ -151,7 +358,7 @@ private:
         auto& state = states_[name];  // 1 while expanding, 2 when done
         if (state == 2) return std::nullopt;
         state = 1;
-        auto at = [&](const char* reason) { return Fault{group.at.line, group.at.text, reason}; };
+        auto at = [&](const char* reason) { return group.at.fault(reason); };
         for (const auto& member : group.members) {
             if (member[0] == '&' && !aliases_.count(member)) return at("组的成员里有未定义的别名");
             if (member[0] != '@') continue;
@@ -164,32 +371,324 @@ private:
         return std::nullopt;
     }
 
-    std::unordered_set<std::string_view> sections_;
-    std::unordered_set<std::string> rules_;
-    std::map<std::string, Group> groups_;
-    std::map<std::string, std::string> aliases_;  // "&name" and the value it stands for
+    friend class orvane::AuthzRead;
+    const char* base_;
+    RuleSet rules_;
+    bool groupsseen_ = false, aliasesseen_ = false;
+    SectionName name_;  // the section just read; its strings keep their memory
+    std::unordered_map<std::string, Group> groups_;
+    std::vector<const std::string*> order_;           // the groups' names, as defined
+    std::unordered_map<std::string, Alias> aliases_;  // "&name": what it stands for
     std::vector<NamedRule> namedrules_;
     std::unordered_set<std::string> invertedkeys_;  // of the inverted rules of each section
     std::size_t section_ = 0;
-    std::map<std::string, int> states_;
+    std::unordered_map<std::string, int> states_;
     SectionName::Kind kind_ = SectionName::Kind::Invalid;
 };
 
+// ---- The check of an edit's result from what the edit changed ----------------------------
+
+// The blocks of the old content that the new one keeps, for the question whether an old line
+// is still there.
+class KeptRanges {
+public:
+    explicit KeptRanges(const RebuildRecord& record) {
+        for (const auto& piece : record.pieces)
+            if (piece.kind == RebuildPiece::Kept) ranges_.push_back({piece.from, piece.size});
+        std::sort(ranges_.begin(), ranges_.end());
+    }
+    bool contains(std::size_t offset) const {
+        auto it = std::upper_bound(ranges_.begin(), ranges_.end(),
+                                   std::pair<std::size_t, std::size_t>(offset, SIZE_MAX));
+        if (it == ranges_.begin()) return false;
+        --it;
+        return offset < it->first + it->second;
+    }
+
+private:
+    std::vector<std::pair<std::size_t, std::size_t>> ranges_;
+};
+
+// The old sections as a pass read them: where each header begins and the kind of options it
+// takes; the kind -1 stands for the lines before the first header, which hold no options in a
+// file that svnserve accepts.
+struct OldSection {
+    std::size_t offset;
+    int kind;
+    bool kept = false;
+};
+
+// Whether `result` is the last rebuild of `content`, both without lines at their start that
+// svnserve reads differently there (CRs, a byte-order mark that follows them).
+bool describes(const RebuildRecord& record, std::string_view content, std::string_view result) {
+    if (!record.valid || record.old.data() != content.data() ||
+        record.old.size() != content.size() || record.result.data() != result.data() ||
+        record.result.size() != result.size())
+        return false;
+    for (const std::string_view text : {content, result}) {
+        const auto start = text.substr(byteordermark(text).size());
+        if (!start.empty() && (start[0] == '\r' || start[0] == '\xEF')) return false;
+    }
+    return true;
+}
+
+// Goes through the new content piece by piece. A kept block holds the old entries unchanged,
+// read as before as long as each of its parts lands in a section that takes the same kind of
+// options as its old one; each old header in it is marked kept and `kept` is told of it. Each
+// added line goes to `added`, which may change the current kind. False as soon as one of them
+// cannot tell.
+template <class Added, class Kept>
+bool walk(const RebuildRecord& record, std::vector<OldSection>& sections, Added added, Kept kept) {
+    int current = -1;
+    // Under which header the lines land: an old one (its index), a new one (-1), none (-2). The
+    // rules of one section meet each other, so old lines may join only their own section, or
+    // a new header under which no other old section's lines land.
+    constexpr std::ptrdiff_t New = -1, None = -2;
+    std::ptrdiff_t under = None, joined = None;
+    for (const auto& piece : record.pieces) {
+        if (piece.kind == RebuildPiece::LineEnd) continue;
+        if (piece.kind == RebuildPiece::Added) {
+            const auto text = record.result.substr(piece.at, piece.size);
+            std::size_t start = 0;
+            while (start < text.size()) {
+                bool header = false;
+                if (!added(nextline(text, start).text, current, header)) return false;
+                if (header) under = New, joined = None;
+            }
+            continue;
+        }
+        std::size_t pos = piece.from;
+        const std::size_t end = piece.from + piece.size;
+        auto after = std::upper_bound(
+            sections.begin(), sections.end(), pos,
+            [](std::size_t at, const OldSection& section) { return at < section.offset; });
+        std::ptrdiff_t index = (after - sections.begin()) - 1;
+        auto enter = [&](std::ptrdiff_t at) {
+            auto& section = sections[static_cast<std::size_t>(at)];
+            section.kept = true;
+            current = section.kind;
+            under = at;
+            kept(section);
+        };
+        if (index >= 0 && sections[static_cast<std::size_t>(index)].offset == pos) enter(index);
+        for (;;) {
+            const auto nextindex = static_cast<std::size_t>(index + 1);
+            const std::size_t next =
+                nextindex < sections.size() ? sections[nextindex].offset : SIZE_MAX;
+            const std::size_t partend = std::min(next, end);
+            const int kind = index < 0 ? -1 : sections[static_cast<std::size_t>(index)].kind;
+            if (partend > pos && kind != -1) {
+                if (kind != current) return false;
+                if (under >= 0 && under != index) return false;
+                if (under == New) {
+                    if (joined != None && joined != index) return false;
+                    joined = index;
+                }
+            }
+            if (next >= end) break;
+            ++index;
+            enter(index);
+            pos = next;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
+class AuthzRead : public detail::ReadWatch {
+public:
+    explicit AuthzRead(std::string_view read) : check_(read) {
+        content = read;
+        check_.sectionlist = &*sections_;
+    }
+
+    void see(const Entry& entry) override {
+        if (!faulty_ && check_.see(entry)) faulty_ = true;
+    }
+
+    bool accepts(std::string_view result) {
+        if (!finished || faulty_ || check_.repeats() || check_.finish()) return false;
+        const RebuildRecord& record = lastrebuild();
+        if (!describes(record, content, result)) return false;
+        Reused<std::vector<OldSection>> reused;
+        std::vector<OldSection>& old = *reused;
+        old.reserve(sections_->size());
+        for (const auto& section : *sections_)
+            old.push_back({section.offset, static_cast<int>(section.kind)});
+
+        struct Header {
+            std::string_view name;
+            std::string key;
+        };
+        std::vector<Header> headers;
+        std::unordered_map<std::string, Group> groups;
+        std::vector<NamedRule> named;
+        SectionName read;
+        auto added = [&](std::string_view line, int& current, bool& header) {
+            const Entry entry = readline(line, current != -1);
+            switch (entry.kind) {
+                case Entry::Kind::Empty:
+                case Entry::Kind::Comment:
+                    return true;
+                case Entry::Kind::Bad:
+                    return false;
+                case Entry::Kind::Section:
+                    readsectionname(entry.name, read);
+                    if (read.kind == SectionName::Kind::Invalid) return false;
+                    headers.push_back({entry.name, read.kind == SectionName::Kind::Rules
+                                                       ? read.key
+                                                       : std::string()});
+                    current = static_cast<int>(read.kind);
+                    header = true;
+                    return true;
+                case Entry::Kind::Option:
+                    break;
+            }
+            const bool decorated = entry.name.empty() || isdecorated(entry.name);
+            if (current == static_cast<int>(SectionName::Kind::Groups)) {
+                if (decorated) return false;
+                Group group{{0, {}}, groupmembers(entry.value)};
+                return groups.emplace("@" + std::string(entry.name), std::move(group)).second;
+            }
+            // A new alias, an inverted rule or an alias rule meets the other rules of its
+            // section in ways that only the whole file shows.
+            if (current == static_cast<int>(SectionName::Kind::Aliases)) return false;
+            if (accessfault(entry.name, entry.value)) return false;
+            const std::string_view who = entry.name;
+            if (!who.empty() && (who[0] == '~' || who[0] == '&')) return false;
+            if (!who.empty() && who[0] == '@') named.push_back({who, {}});
+            return true;
+        };
+        if (!walk(record, old, added, [](const OldSection&) {})) return false;
+
+        // A new header may repeat neither an old one that stays nor another new one, by name
+        // or by the rule it describes.
+        for (std::size_t i = 0; i < headers.size(); ++i) {
+            for (std::size_t k = 0; k < i; ++k)
+                if (headers[k].name == headers[i].name ||
+                    (!headers[i].key.empty() && headers[k].key == headers[i].key))
+                    return false;
+            const bool rule = !headers[i].key.empty();
+            if (!rule || check_.rules_.contains(headers[i].key))
+                for (std::size_t k = 0; k < old.size(); ++k)
+                    if (old[k].kept && ((*sections_)[k].name == headers[i].name ||
+                                        (rule && (*sections_)[k].key == headers[i].key)))
+                        return false;
+        }
+
+        // Definitions: one that goes must come back under its name, so that every old rule
+        // still names something; a changed or new one puts the group graph to the test again.
+        const KeptRanges keptranges(record);
+        bool changed = !groups.empty();
+        for (const auto& [name, group] : check_.groups_) {
+            const bool stays = keptranges.contains(group.offset);
+            if (stays && groups.count(name)) return false;
+            if (!stays && !groups.count(name)) return false;
+            if (stays) groups.emplace(name, group);
+        }
+        for (const auto& [name, alias] : check_.aliases_)
+            if (!keptranges.contains(alias.offset)) return false;
+        if (!changed) {
+            for (const auto& rule : named) {
+                const std::string name(rule.name);
+                if (name[0] == '@' && !check_.groups_.count(name)) return false;
+                if (name[0] == '&' && !check_.aliases_.count(name)) return false;
+            }
+            return true;
+        }
+        AuthzCheck graph(result);
+        graph.groups_ = std::move(groups);
+        for (const auto& group : graph.groups_) graph.order_.push_back(&group.first);
+        graph.aliases_ = check_.aliases_;
+        graph.namedrules_ = std::move(named);
+        return !graph.finish();
+    }
+
+private:
+    AuthzCheck check_;
+    Reused<std::vector<AuthzCheck::Section>> sections_;
+    bool faulty_ = false;
+};
+
+class PasswdRead : public detail::ReadWatch {
+public:
+    explicit PasswdRead(std::string_view read) { content = read; }
+
+    void see(const Entry& entry) override {
+        if (entry.kind == Entry::Kind::Bad) faulty_ = true;
+        if (entry.kind != Entry::Kind::Section) return;
+        const bool users = equalsnocase(entry.name, "users");
+        users_ = users_ || users;
+        sections_.push_back({static_cast<std::size_t>(entry.whole.data() - content.data()),
+                             entry.name.empty() ? 0 : 1});
+        usersections_.push_back(users);
+    }
+
+    bool accepts(std::string_view result) {
+        if (!finished || faulty_ || !users_) return false;
+        const RebuildRecord& record = lastrebuild();
+        if (!describes(record, content, result)) return false;
+        bool users = false;
+        auto added = [&](std::string_view line, int& current, bool& header) {
+            const Entry entry = readline(line, current == 1);
+            if (entry.kind == Entry::Kind::Bad) return false;
+            if (entry.kind == Entry::Kind::Section) {
+                header = true;
+                current = entry.name.empty() ? 0 : 1;
+                users = users || equalsnocase(entry.name, "users");
+            }
+            return true;
+        };
+        auto kept = [&](const OldSection& section) {
+            users = users || usersections_[static_cast<std::size_t>(&section - sections_.data())];
+        };
+        return walk(record, sections_, added, kept) && users;
+    }
+
+private:
+    std::vector<OldSection> sections_;
+    std::vector<bool> usersections_;
+    bool faulty_ = false, users_ = false;
+};
+
+CheckedRead::CheckedRead(bool authz, std::string_view content) {
+    if (authz)
+        authz_ = std::make_unique<AuthzRead>(content);
+    else
+        passwd_ = std::make_unique<PasswdRead>(content);
+    previous_ = detail::readwatch;
+    detail::readwatch = authz_ ? static_cast<detail::ReadWatch*>(authz_.get()) : passwd_.get();
+}
+
+CheckedRead::~CheckedRead() {
+    stop();
+}
+
+void CheckedRead::stop() {
+    if (!stopped_) detail::readwatch = previous_;
+    stopped_ = true;
+}
+
+bool CheckedRead::accepts(std::string_view result) {
+    stop();
+    return authz_ ? authz_->accepts(result) : passwd_->accepts(result);
+}
+
 std::optional<Fault> authzfault(std::string_view content) {
-    AuthzCheck check;
+    AuthzCheck check(content);
     std::optional<Fault> first;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (!first) first = check.see(entry);
     });
+    if (auto repeat = check.repeats(first ? first->line - 1 : SIZE_MAX)) return repeat;
     return first ? first : check.finish();
 }
 
 std::optional<Fault> passwdfault(std::string_view content) {
     std::optional<Fault> first;
     bool users = false;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Bad && !first) first = faultat(entry, entry.fault);
         if (entry.kind == Entry::Kind::Section && equalsnocase(entry.name, "users")) users = true;
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,31 @@ std::optional<Fault> authzfault(std::string_view content);
 // The same for a password file; a file without a [users] section counts, since every login
 // then fails.
 std::optional<Fault> passwdfault(std::string_view content);
+
+class AuthzRead;
+class PasswdRead;
+
+// The checked state of a file that an edit reads, gathered from the first whole pass of any
+// reader over exactly that content while this lives (the edit's own pass), and from it the
+// verdict on the edit's result, from what the rebuild that made it changed: the changed lines
+// and what they can affect are checked, nothing else is read again.
+class CheckedRead {
+public:
+    CheckedRead(bool authz, std::string_view content);
+    ~CheckedRead();
+    CheckedRead(const CheckedRead&) = delete;
+    CheckedRead& operator=(const CheckedRead&) = delete;
+    // True only when svnserve surely accepts `result`: the old content was read whole and
+    // accepted, `result` is the last rebuild of it, and none of its changes is refused. False
+    // when one is, and whenever it cannot tell: then only a check of the whole result knows.
+    bool accepts(std::string_view result);
+
+private:
+    void stop();
+    std::unique_ptr<AuthzRead> authz_;
+    std::unique_ptr<PasswdRead> passwd_;
+    detail::ReadWatch* previous_ = nullptr;
+    bool stopped_ = false;
+};
 
 }  // namespace orvane

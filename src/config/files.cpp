@@ -13,7 +13,31 @@ bool endsinlineend(const std::string& content) {
     return !content.empty() && content.back() == '\n';
 }
 
+thread_local ReadOnce* current = nullptr;
+
 }  // namespace
+
+ReadOnce::ReadOnce() : outer_(current) {
+    current = this;
+}
+
+ReadOnce::~ReadOnce() {
+    current = outer_;
+}
+
+std::shared_ptr<const std::string> readshared(const std::string& path) {
+    if (current) {
+        const auto found = current->read_.find(path);
+        if (found != current->read_.end()) {
+            auto content = std::move(found->second);
+            current->read_.erase(found);
+            return content;
+        }
+    }
+    auto content = std::make_shared<const std::string>(readfile(path));
+    if (current) current->read_[path] = content;
+    return content;
+}
 
 void readinto(const std::string& path, std::string& content, bool missingisempty) {
     detail::readcontent(path, content, missingisempty);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,26 @@ void rewrite(const std::string& path, const std::string& text);
 // text and a line end go to the end of the file, on a line of its own, in the file's style
 // (CR LF for a new file). Throws FileError.
 void append(const std::string& path, const std::string& text);
+
+// While one lives on this thread, readshared() reads each file once and hands the same bytes
+// out once more, then forgets them: so the start-up's listing of a file and its fault report
+// come from one reading, and any reading after those (a refresh while a message is open) is a
+// new one. Nothing that writes reads through it.
+class ReadOnce {
+public:
+    ReadOnce();
+    ~ReadOnce();
+    ReadOnce(const ReadOnce&) = delete;
+    ReadOnce& operator=(const ReadOnce&) = delete;
+
+private:
+    friend std::shared_ptr<const std::string> readshared(const std::string& path);
+    std::map<std::string, std::shared_ptr<const std::string>> read_;
+    ReadOnce* outer_;
+};
+// The file as readfile() reads it, or as it was read once already while a ReadOnce lives.
+// Throws FileError; a failed reading is not kept.
+std::shared_ptr<const std::string> readshared(const std::string& path);
 
 // Replaces the settings file of repository `name` by a copy of the template, each line
 // ended by CR LF. Throws FileError when the template cannot be read or the target written;

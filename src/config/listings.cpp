@@ -11,7 +11,8 @@
 namespace orvane {
 
 std::vector<std::string> listusers() {
-    const std::string content = readfile(PasswdPath);
+    const auto shared = readshared(PasswdPath);
+    const std::string& content = *shared;
     std::vector<std::string> names;
     // At most one name per line: one allocation however long the file.
     const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
@@ -31,9 +32,10 @@ std::vector<std::string> listusers() {
 }
 
 std::vector<std::string> listitems() {
-    const std::string content = readfile(AuthzPath);
+    const auto shared = readshared(AuthzPath);
+    const std::string& content = *shared;
     std::vector<std::string> names;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         std::string item;
         if (entry.kind == Entry::Kind::Section && isrootsection(entry.name, item))
             names.push_back(std::move(item));

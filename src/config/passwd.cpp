@@ -56,7 +56,7 @@ public:
         // Built as svnserve builds it: a section exists from its first name on; a name that
         // [DEFAULT] holds already is set there, even from a line of [users].
         std::string section;
-        readconfig(content, [&](const Entry& entry) {
+        readentries(content, [&](const Entry& entry) {
             if (entry.kind == Entry::Kind::Section) section = folded(entry.name);
             if (entry.kind != Entry::Kind::Option) return;
             auto key = folded(entry.name);
@@ -150,7 +150,7 @@ std::string rebuilt(std::string_view content, const std::string& name, const std
     Rebuild output(content, userline.size() + 16);
     bool found = false, inusers = false, indefault = false;
     std::size_t endofusers = std::string::npos;  // where the last [users] section ends so far
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) {
             if (inusers) endofusers = output.size();
             inusers = isusers(entry);
@@ -170,21 +170,20 @@ std::string rebuilt(std::string_view content, const std::string& name, const std
     });
     if (deleting || found) return output.finish();
     if (inusers) endofusers = output.size();
-    std::string text = output.finish();
-    const std::string line = userline + std::string(output.lineend());
-    if (endofusers == std::string::npos)
-        text.insert(text.size() - output.lineend().size(),
-                    "[users]" + std::string(output.lineend()) + line);
-    else
-        text.insert(endofusers, line);
-    return text;
+    if (endofusers == std::string::npos) {
+        output.add("[users]");
+        output.add(userline);
+    } else {
+        output.insert(endofusers, userline + std::string(output.lineend()));
+    }
+    return output.finish();
 }
 
 }  // namespace
 
 void eachuser(std::string_view content, const std::function<void(const Entry&)>& each) {
     bool inusers = false;
-    readconfig(content, [&](const Entry& entry) {
+    readentries(content, [&](const Entry& entry) {
         if (entry.kind == Entry::Kind::Section) inusers = isusers(entry);
         if (inusers && entry.kind == Entry::Kind::Option) each(entry);
     });

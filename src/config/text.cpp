@@ -47,13 +47,32 @@ bool isblank(std::string_view text) {
     return true;
 }
 
+namespace {
+
+std::string& spare() {
+    static thread_local std::string buffer;
+    return buffer;
+}
+
+}  // namespace
+
+RebuildRecord& lastrebuild() {
+    static thread_local RebuildRecord record;
+    return record;
+}
+
+void giveback(std::string&& content) {
+    if (content.capacity() > spare().capacity()) spare() = std::move(content);
+}
+
 Rebuild::Rebuild(std::string_view content, std::size_t extra)
-    : content_(content), lineend_(lineendof(content)) {
+    : content_(content), lineend_(lineendof(content)), output_(std::move(spare())) {
+    output_.clear();
     output_.reserve(content.size() + extra + 4);
     output_.append(byteordermark(content));
 }
 
-void Rebuild::keep(std::string_view whole) {
+void Rebuild::keepother(std::string_view whole) {
     if (whole.empty()) return;
     if (!blanks_.empty()) {
         // Indented: whitespace first (after the CRs that svnserve skips), then some text.
@@ -65,7 +84,7 @@ void Rebuild::keep(std::string_view whole) {
         auto blanks = std::move(blanks_);
         blanks_.clear();
         if (indented || mark)
-            for (const auto line : blanks) keep(line);
+            for (const auto line : blanks) keepother(line);
     }
     const auto begin = static_cast<std::size_t>(whole.data() - content_.data());
     if (begin != runend_ || runbegin_ == runend_) {
@@ -76,6 +95,7 @@ void Rebuild::keep(std::string_view whole) {
     if (whole.back() != '\n') {
         // The last line without line end: it gets one now.
         flush();
+        record(RebuildPiece::LineEnd, 0, lineend_.size());
         output_.append(lineend_);
     }
 }
@@ -87,23 +107,59 @@ void Rebuild::blank(std::string_view whole) {
 void Rebuild::add(std::string_view text) {
     blanks_.clear();
     flush();
+    record(RebuildPiece::Added, 0, text.size() + lineend_.size());
     output_.append(text).append(lineend_);
+}
+
+void Rebuild::insert(std::size_t at, std::string_view lines) {
+    flush();
+    std::size_t i = 0;
+    while (i < pieces_.size() && pieces_[i].at + pieces_[i].size <= at) ++i;
+    if (i < pieces_.size() && pieces_[i].at < at) {
+        // Inside a piece: a kept block is cut in two; an added one cannot be told apart.
+        RebuildPiece& piece = pieces_[i];
+        if (piece.kind != RebuildPiece::Kept) valid_ = false;
+        const std::size_t head = at - piece.at;
+        RebuildPiece tail{piece.kind, piece.from + head, at, piece.size - head};
+        piece.size = head;
+        pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(++i), tail);
+    }
+    for (std::size_t k = i; k < pieces_.size(); ++k) pieces_[k].at += lines.size();
+    pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(i),
+                   RebuildPiece{RebuildPiece::Added, 0, at, lines.size()});
+    output_.insert(at, lines);
 }
 
 std::string Rebuild::finish() {
     blanks_.clear();
     flush();
+    record(RebuildPiece::Added, 0, lineend_.size());
     output_.append(lineend_);
-    return std::move(output_);
+    return publish();
 }
 
 std::string Rebuild::take() {
     blanks_.clear();
     flush();
+    return publish();
+}
+
+std::string Rebuild::publish() {
+    RebuildRecord& last = lastrebuild();
+    last.old = content_;
+    last.result = output_;
+    last.pieces = std::move(pieces_);
+    last.valid = valid_;
+    pieces_.clear();
     return std::move(output_);
 }
 
+void Rebuild::record(RebuildPiece::Kind kind, std::size_t from, std::size_t size) {
+    pieces_.push_back({kind, from, output_.size(), size});
+}
+
 void Rebuild::flush() {
+    if (runend_ > runbegin_) record(RebuildPiece::Kept, runbegin_, runend_ - runbegin_);
     output_.append(content_.substr(runbegin_, runend_ - runbegin_));
     runbegin_ = runend_ = 0;
 }

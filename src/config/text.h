@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -34,20 +35,43 @@ struct Line {
 
 // A UTF-8 byte-order mark at the start of `content`, or nothing. It belongs to no line.
 std::string_view byteordermark(std::string_view content);
+// The place of the first of the bytes `a` or `b` in data[0..size), or `size`. Eight bytes at a
+// time, in the registers: the readers look for line ends and separators in every line, and
+// most lines are short enough that a call per line would cost more than the search.
+inline std::size_t firstof(const char* data, std::size_t size, char a, char b) {
+    std::size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const std::uint64_t wanta = ones * static_cast<unsigned char>(a);
+    const std::uint64_t wantb = ones * static_cast<unsigned char>(b);
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        // A byte of x is zero where the word holds the byte looked for; the lowest byte
+        // flagged is always a true one.
+        const std::uint64_t xa = word ^ wanta, xb = word ^ wantb;
+        const std::uint64_t found = ((xa - ones) & ~xa & highs) | ((xb - ones) & ~xb & highs);
+        if (found) return i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == a || data[i] == b) return i;
+    return size;
+}
+
 // The line of `content` that begins at `start`, which moves on to where the next one begins
 // (the size of `content` after the last line). `start` must be below that size. The one place
 // where lines are cut: inline, since every reading of a file calls it once per line.
 inline Line nextline(std::string_view content, std::size_t& start) {
     const char* const bytes = content.data();
     const std::size_t begin = start;
-    const auto* feed =
-        static_cast<const char*>(std::memchr(bytes + begin, '\n', content.size() - begin));
-    if (!feed) {
+    const std::size_t length = firstof(bytes + begin, content.size() - begin, '\n', '\n');
+    if (begin + length == content.size()) {
         start = content.size();
         const std::string_view rest(bytes + begin, content.size() - begin);
         return {rest, rest};
     }
-    start = static_cast<std::size_t>(feed - bytes) + 1;
+    start = begin + length + 1;
     std::size_t textend = start - 1;
     if (textend > begin && bytes[textend - 1] == '\r') --textend;
     return {std::string_view(bytes + begin, textend - begin),
@@ -62,6 +86,33 @@ std::string_view lineendof(std::string_view content);
 // Empty or spaces only; the CRs that svnserve skips do not count.
 bool isblank(std::string_view text);
 
+// A rebuilt content that is no longer needed: its memory serves the next Rebuild.
+void giveback(std::string&& content);
+
+// What a rebuild made of its content, in the order of the new content: blocks of whole lines
+// kept from the old content, and added text.
+struct RebuildPiece {
+    enum Kind : unsigned char {
+        Kept,
+        Added,
+        LineEnd  // the line end that a kept last line without one got
+    } kind;
+    std::size_t from;  // kept: where the block begins in the old content
+    std::size_t at;    // where it begins in the new content
+    std::size_t size;
+};
+
+struct RebuildRecord {
+    std::string_view old, result;  // result: as it was returned
+    std::vector<RebuildPiece> pieces;
+    bool valid = false;
+};
+
+// The record of the last rebuild that this thread finished; it describes a result only when
+// `result` still points at that result's bytes, so an editor returns a rebuild's result as
+// finish() or take() gave it, never changed in place.
+RebuildRecord& lastrebuild();
+
 // The new content of a rebuilt file: its byte-order mark, the kept lines byte for byte with
 // their own line ends, and the added lines in the file's style. Kept lines that follow each
 // other in the old content are copied as one block, which keeps rebuilding a large file cheap.
@@ -71,12 +122,23 @@ public:
     explicit Rebuild(std::string_view content, std::size_t extra = 0);
     // Lines of `content` as they stand there, line ends included (a last line without one
     // gets one).
-    void keep(std::string_view whole);
+    void keep(std::string_view whole) {
+        // Most often the line right after the block so far: the block only grows.
+        if (blanks_.empty() && runbegin_ != runend_ && !whole.empty() && whole.back() == '\n' &&
+            whole.data() == content_.data() + runend_) {
+            runend_ += whole.size();
+            return;
+        }
+        keepother(whole);
+    }
     // A blank line goes, unless an indented line follows it (without the blank line svnserve
     // would read that line as the continuation of the option above), or, at the start of a
     // file, a line that starts with a byte-order mark (it would become the file's mark).
     void blank(std::string_view whole);
     void add(std::string_view text);
+    // Whole lines, line ends included, inserted at `at` of the bytes so far, which must be
+    // where a line begins.
+    void insert(std::size_t at, std::string_view lines);
     std::string_view lineend() const { return lineend_; }
     // The bytes so far, the block not yet copied included.
     std::size_t size() const { return output_.size() + (runend_ - runbegin_); }
@@ -86,9 +148,14 @@ public:
     std::string take();
 
 private:
+    void keepother(std::string_view whole);
     void flush();
+    void record(RebuildPiece::Kind kind, std::size_t from, std::size_t size);
+    std::string publish();
     std::string_view content_, lineend_;
     std::string output_;
+    std::vector<RebuildPiece> pieces_;
+    bool valid_ = true;
     std::vector<std::string_view> blanks_;   // blank lines that go unless an indented line follows
     std::size_t runbegin_ = 0, runend_ = 0;  // a block of `content_` not yet copied
 };

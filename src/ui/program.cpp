@@ -13,6 +13,8 @@ namespace orvane {
 
 int runprogram() {
     installlockwaitcursor();
+    // The start-up reads each file once, for the listings and the fault report alike.
+    auto once = std::make_unique<ReadOnce>();
     std::unique_ptr<Main> window;
     try {
         window = std::make_unique<Main>();
@@ -31,6 +33,7 @@ int runprogram() {
     window->show();
     // A hand edit that svnserve refuses locks everybody out: say so before anything else.
     reportfaults();
+    once.reset();
     // Then the repositories that svnserve serves otherwise than the tree shows.
     window->announceitems();
     return QApplication::exec();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/authz.h"
+#include "config/faults.h"
 #include "config/installation.h"
 #include "config/replacewatch.h"
 #include "support/testsupport.h"
@@ -340,6 +341,47 @@ TEST(Dropuserrules, KeepsTheBlankLineBeforeAStrayIndentedLine) {
     EXPECT_EQ(installation.read("conf/authz"), "[A:/]\r\nbob = r\r\n\r\n  w\r\n\r\n");
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].title, "请注意");
+}
+
+// A section that repeats the rule of an earlier one is found however far apart they are, and
+// the first fault in the file is the one reported, be it a repeat or any other.
+TEST(AuthzFault, TheFirstFaultInTheFileIsReportedRepeatsIncluded) {
+    // Thousands of sections, so that the repeats lie far apart in the search for them.
+    std::string many;
+    for (int i = 0; i < 6000; ++i) many += "[r" + std::to_string(i) + ":/]\nu = r\n";
+    const std::size_t manylines = 12000;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t line;
+        const char* reason;
+    } cases[] = {
+        {"the same header twice", "[a:/]\n[a:/]\n", 2, "同一个节出现了不止一次"},
+        {"another name for the same rule", "[a:/]\nu = r\n[:glob:a:/]\n", 3,
+         "这个节与前面的一个节描述的是同一条规则"},
+        {"a bad rule before the repeat", "[a:/]\nu = w\n[a:/]\n", 2, "只写权限（w 而没有 r）无效"},
+        {"a bad rule after the repeat", "[a:/]\n[a:/]\nu = w\n", 2, "同一个节出现了不止一次"},
+        {"an undefined group and a repeat", "[groups]\ng = @missing\n[a:/]\n[a:/]\n", 4,
+         "同一个节出现了不止一次"},
+        {"groups twice", "[groups]\n[a:/]\n[groups]\n", 3, "同一个节出现了不止一次"},
+        {"a late repeat of an early section", many + "[r10:/]\n", manylines + 1,
+         "同一个节出现了不止一次"},
+        {"of two repeats the earlier one", many + "[r5000:/]\n[r3:/]\n", manylines + 1,
+         "同一个节出现了不止一次"},
+        {"a repeat after a bad line", many + "[r1:/]\n", 0, nullptr},
+    };
+    // The last case: a bad line before the repeat wins.
+    cases[8].bytes = "[r0:/]\nu = x\n" + many + "[r1:/]\n";
+    cases[8].line = 2;
+    cases[8].reason = "权限只能是 r、rw 或空";
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const auto fault = authzfault(each.bytes);
+        ASSERT_TRUE(fault.has_value());
+        EXPECT_EQ(fault->line, each.line);
+        EXPECT_EQ(fault->reason, each.reason);
+    }
+    EXPECT_FALSE(authzfault(many).has_value());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/authz.h"
+#include "config/edit.h"
 #include "config/faults.h"
 #include "config/listings.h"
 #include "config/passwd.h"
@@ -663,6 +664,116 @@ TEST(DifferentialReads, PasswordsAndUserListAsSvnserveReadsThem) {
         }
     }
     EXPECT_TRUE(reports.texts.empty()) << reports.joined();
+}
+
+// ---- The check of an edit from its changes -----------------------------------------------
+
+// Every edit checks its result from what it changed and reads the whole result again only
+// when that cannot tell; the full check is the judge. The edits here are those above, on
+// accepted and refused files alike, and dialog saves whose text svnserve may refuse in a way
+// only the rest of the file shows: a repeated header, a rule of an undefined group or alias,
+// a group that names an unknown group or itself, an indented line, a second [groups].
+struct Audit {
+    std::size_t sure = 0, unsure = 0, wrong = 0;
+};
+Audit& audit() {
+    static Audit counts;
+    return counts;
+}
+
+std::vector<std::string> hostilesections(const test::grammar::AccessFile& file) {
+    const std::string repository = file.repositories.empty() ? "repo" : file.repositories[0];
+    const std::string root = "[" + repository + ":/]\r\n";
+    return {
+        root + "@undefined = r\r\n",
+        root + "&undefined = rw\r\n",
+        root + "~@undefined = r\r\n",
+        root + "harry = w\r\n",
+        root + " indented = r\r\n",
+        root + "[" + repository + ":/]\r\n",
+        root + "[groups]\r\nnewgroup = @missing\r\n",
+        root + "[groups]\r\nloop = @loop\r\n",
+        root + "[groups]\r\nfine = harry, sally\r\n[" + repository + ":/x]\r\n@fine = r\r\n",
+        root + "[aliases]\r\nnewalias = harry\r\n[" + repository + ":/y]\r\n&newalias = r\r\n",
+        root + "[other:/]\r\n[other:/]\r\n",
+        root + "[:glob:" + repository + ":/]\r\n",
+        root + "[]\r\nx = r\r\n",
+        root + "# comment\r\n\r\n$authenticated = r\r\n",
+    };
+}
+
+TEST(DifferentialEdits, TheCheckOfAnEditsChangesAgreesWithTheFullCheck) {
+    test::TempInstallation installation;
+    test::MessageRecorder recorder;
+    Reports reports;
+    audit() = {};
+    static std::uint64_t currentseed;
+    static std::string currentfile, currentcall;
+    static Reports* sink;
+    sink = &reports;
+    detail::editaudit = [](bool sure, bool refused) {
+        if (!sure) {
+            ++audit().unsure;
+            return;
+        }
+        ++audit().sure;
+        if (refused) {
+            ++audit().wrong;
+            sink->add(currentseed, currentfile,
+                      currentcall +
+                          ": sure from its changes that svnserve accepts the result, "
+                          "which the full check refuses");
+        }
+    };
+    for (std::uint64_t seed = 0; seed < accessfiles && !reports.full(); ++seed) {
+        const auto file = test::grammar::accessfile(seed);
+        currentseed = seed;
+        currentfile = file.bytes;
+        auto edits = accessedits(seed, file);
+        for (const auto& section : hostilesections(file)) {
+            const std::string repository =
+                file.repositories.empty() ? "repo" : file.repositories[0];
+            edits.push_back(
+                {"saveitemsection(" + escaped(repository) + ", " + escaped(section) + ")",
+                 About{std::nullopt, repository},
+                 [repository, section] { return saveitemsection(repository, section); },
+                 {}});
+        }
+        const std::string added = file.repositories.empty() ? "fresh" : file.repositories.back();
+        edits.push_back({"additemsection(" + escaped(added) + ")",
+                         About{std::nullopt, added},
+                         [added] {
+                             try {
+                                 additemsection(added);
+                             } catch (const std::exception&) {
+                                 return false;
+                             }
+                             return true;
+                         },
+                         {}});
+        for (const auto& edit : edits) {
+            installation.write("conf/authz", file.bytes);
+            installation.write("conf/passwd", rowsusers());
+            currentcall = edit.call;
+            edit.run();
+        }
+    }
+    for (std::uint64_t seed = 0; seed < passwordfiles && !reports.full(); ++seed) {
+        const auto file = test::grammar::passwordfile(seed);
+        currentseed = seed;
+        currentfile = file.bytes;
+        for (const auto& edit : passwordedits(seed, svn::readpasswd(file.bytes).users)) {
+            installation.write("conf/passwd", file.bytes);
+            installation.write("conf/authz", accessbeside);
+            currentcall = callof(edit);
+            saveuser(edit.name, edit.password, edit.deleteflag);
+        }
+    }
+    detail::editaudit = nullptr;
+    EXPECT_TRUE(reports.texts.empty()) << reports.joined();
+    // Both ways were taken: the judge had something to judge, and the full check still runs.
+    EXPECT_GT(audit().sure, 0u);
+    EXPECT_GT(audit().unsure, 0u);
 }
 
 }  // namespace

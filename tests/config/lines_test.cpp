@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "config/configfile.h"
 #include "config/installation.h"
+#include "config/text.h"
 
 #include "support/testsupport.h"
 
@@ -151,6 +153,39 @@ TEST(Copytemplate, FailsWithoutTemplateOrTarget) {
     installation.write("conf/svnserve.conf", "[general]\r\n");
     EXPECT_THROW(copytemplate("norepo"), FileError);
     EXPECT_FALSE(test::exists(installation.path("backupsys/svnroot/norepo")));
+}
+
+// The search that cuts lines and finds separators reads eight bytes at a time: every place of
+// the byte looked for, in buffers of every length around a word, beside the bytes that make a
+// word-wise search go wrong (one above the byte looked for, bytes with the high bit, the other
+// byte looked for later in the word), gives the first place, as a plain search does.
+TEST(Lines, TheSearchForLineEndsAndSeparatorsFindsTheFirstOfThemAnywhere) {
+    const char fillers[] = {'a', '\x01', '\x0b', '\x3b', '\x3e', '\x80', '\xff', '\0'};
+    for (std::size_t size = 0; size <= 26; ++size)
+        for (const char filler : fillers)
+            for (std::size_t at = 0; at <= size; ++at)
+                for (const char wanted : {'\n', '=', ':'}) {
+                    std::string bytes(size, filler);
+                    if (at < size) bytes[at] = wanted;
+                    // A second one later changes nothing.
+                    if (at + 3 < size) bytes[at + 3] = wanted == '=' ? ':' : '=';
+                    const std::size_t plain =
+                        bytes.find_first_of(wanted == '\n' ? std::string("\n") : std::string("=:"));
+                    const std::size_t expected = plain == std::string::npos ? size : plain;
+                    const char other = wanted == '\n' ? '\n' : (wanted == '=' ? ':' : '=');
+                    EXPECT_EQ(firstof(bytes.data(), bytes.size(), wanted, other), expected)
+                        << "size " << size << ", at " << at << ", filler " << int(filler);
+                }
+    // Through the readers: the line cut at the first LF, the name at the first separator.
+    const std::string content = "[s]\r\nname.with.dots.long:value=more\r\nx = y";
+    std::size_t start = 0;
+    EXPECT_EQ(nextline(content, start).text, "[s]");
+    const Line option = nextline(content, start);
+    EXPECT_EQ(option.text, "name.with.dots.long:value=more");
+    EXPECT_EQ(separatorof(option.text), 19u);
+    EXPECT_EQ(nextline(content, start).whole, "x = y");
+    EXPECT_EQ(start, content.size());
+    EXPECT_EQ(separatorof("no separator at all here"), std::string_view::npos);
 }
 
 }  // namespace

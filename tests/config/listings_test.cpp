@@ -1,6 +1,7 @@
 // The user and repository listings: which line lists which name.
 #include <gtest/gtest.h>
 
+#include "config/edit.h"
 #include "config/installation.h"
 #include "config/listings.h"
 #include "support/testsupport.h"
@@ -122,6 +123,39 @@ TEST(Listings, FortyThousandNames) {
     ASSERT_EQ(items.size(), 40000u);
     EXPECT_EQ(items[32768], "repo32768");
     EXPECT_EQ(items.back(), "repo39999");
+}
+
+// The start-up lists both files and then reports what svnserve refuses in them: with a ReadOnce
+// alive, both come from one reading of each file, so a change in between is not seen; any
+// reading after those, or once it is gone, is a new one again.
+TEST(ReadOnce, TheStartUpsListingsAndFaultReportShareOneReading) {
+    test::TempInstallation installation;
+    test::MessageRecorder recorder;
+    installation.write("conf/passwd", "[users]\r\nalice = pw\r\n");
+    installation.write("conf/authz", "[repo:/]\r\nalice = rw\r\n");
+    {
+        ReadOnce once;
+        EXPECT_EQ(listusers(), Names{"alice"});
+        EXPECT_EQ(listitems(), Names{"repo"});
+        installation.write("conf/passwd", "[users]\r\nbob = pw\r\n  stray\r\n[\r\n");
+        installation.write("conf/authz", "[repo:/]\r\nalice = w\r\n");
+        reportfaults();
+        EXPECT_TRUE(recorder.messages.empty());
+        EXPECT_EQ(listusers(), Names{"bob"});
+    }
+    EXPECT_EQ(listusers(), Names{"bob"});
+    EXPECT_EQ(listitems(), Names{"repo"});
+    reportfaults();
+    EXPECT_EQ(recorder.messages.size(), 2u);
+}
+
+// A file that cannot be read is not kept as read: it is tried again.
+TEST(ReadOnce, AFailedReadingIsTriedAgain) {
+    test::TempInstallation installation;
+    ReadOnce once;
+    EXPECT_THROW(listusers(), FileError);
+    installation.write("conf/passwd", "[users]\r\ncarol = pw\r\n");
+    EXPECT_EQ(listusers(), Names{"carol"});
 }
 
 }  // namespace
