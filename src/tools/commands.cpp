@@ -38,9 +38,9 @@ Command removerepositoryline(const std::string& name) {
             {"rm", "-rf", "--", apppath("/backupsys/svnroot/" + name)}};
 }
 
-Command removestagingline() {
-    return {"cmd.exe /c rd /S/Q " + quote + AppPath + "\\backupsys\\staging" + quote,
-            {"rm", "-rf", "--", apppath("/backupsys/staging")}};
+Command removestagingline(const std::string& attempt) {
+    return {"cmd.exe /c rd /S/Q " + quote + AppPath + "\\backupsys\\staging\\" + attempt + quote,
+            {"rm", "-rf", "--", apppath("/backupsys/staging/" + attempt)}};
 }
 
 // The service lines name Windows tools only; elsewhere the service binding does their work,

@@ -18,7 +18,9 @@ Command queryserviceline();                             // sc query
 
 // The same in the staging folder's subfolder `attempt`, which one creation has to itself.
 Command createrepositoryline(const std::string& name, const std::string& attempt);
-// rd /S/Q of the staging folder, where a creation that was cut short leaves its remains.
-Command removestagingline();
+// rd /S/Q of one attempt's folder in the staging folder, where a creation that was cut short
+// leaves its remains. One at a time: a killed program's removal may go on after it, and must
+// never take the folder of the creation that runs now.
+Command removestagingline(const std::string& attempt);
 
 }  // namespace orvane

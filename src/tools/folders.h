@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The platform's half of the folder steps of a repository's creation; one source file per
 // platform. Errors throw FileError with the system's description.
@@ -18,6 +19,9 @@ void movefolder(const std::string& from, const std::string& to);
 // Both do nothing when there is nothing to remove, and report nothing: what stays is cleared
 // by the next creation.
 void removeemptyfolder(const std::string& path);
+
+// The names of the folders directly in `path`; none when it cannot be read.
+std::vector<std::string> subfolders(const std::string& path);
 void removefile(const std::string& path);
 
 }  // namespace orvane::detail

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -62,6 +63,22 @@ void removeemptyfolder(const std::string& path) {
 
 void removefile(const std::string& path) {
     unlink(path.c_str());
+}
+
+std::vector<std::string> subfolders(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info;
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(info.st_mode))
+            names.push_back(name);
+    }
+    closedir(dir);
+    return names;
 }
 
 }  // namespace orvane::detail

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "config/installation.h"
 #include "config/win32text.h"
@@ -60,6 +61,26 @@ void removeemptyfolder(const std::string& path) {
 void removefile(const std::string& path) {
     std::wstring name;
     if (fromacp(path, name)) DeleteFileW(name.c_str());
+}
+
+std::vector<std::string> subfolders(const std::string& path) {
+    std::vector<std::string> names;
+    std::wstring pattern;
+    if (!fromacp(path + "\\*", pattern)) return names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        std::string bytes;
+        if (toacp(name, bytes)) names.push_back(bytes);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
 }
 
 }  // namespace orvane::detail

@@ -102,12 +102,17 @@ bool isattempt(const std::string& attempt) {
     return true;
 }
 
-// Whatever is in the staging folder goes; what cannot go yet stays for the next creation.
+// Whatever attempts are in the staging folder go; what cannot go yet stays for the next
+// creation.
 void clearstaging() {
-    try {
-        runhidden(removestagingline());
-    } catch (const StartFailure&) {
+    for (const std::string& attempt : detail::subfolders(staging())) {
+        if (!isattempt(attempt)) continue;
+        try {
+            runhidden(removestagingline(attempt));
+        } catch (const StartFailure&) {
+        }
     }
+    detail::removeemptyfolder(staging());
 }
 
 // A creation that failed leaves nothing in the staging folder, however far it came.

@@ -31,7 +31,8 @@ TEST(CommandArguments, RepositoryLinesOnPosix) {
     }
     EXPECT_EQ(removerepositoryline("demo").argv,
               (std::vector<std::string>{"rm", "-rf", "--", folder}));
-    EXPECT_EQ(removestagingline().argv, (std::vector<std::string>{"rm", "-rf", "--", staging}));
+    EXPECT_EQ(removestagingline("k3x9q2ab").argv,
+              (std::vector<std::string>{"rm", "-rf", "--", staging + "/k3x9q2ab"}));
 }
 
 TEST(CommandArguments, ServiceLinesHaveNoPosixStandIn) {
