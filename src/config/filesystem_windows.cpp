@@ -389,9 +389,19 @@ void replacecontent(const std::string& path, const std::string& content, const R
         DeleteFileW(temporary.c_str());
         throw;
     }
-    if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // A reader of another process (svnserve, another copy listing the users, a virus scanner)
+    // may have the file open for a moment, and Windows then refuses to replace it: try again
+    // for a little while before giving up.
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(temporary.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            break;
         const DWORD error = GetLastError();
+        const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        if (busy && attempt < 100) {
+            Sleep(10);
+            continue;
+        }
         DeleteFileW(temporary.c_str());
         fail(error);
     }
