@@ -356,15 +356,21 @@ private:
     std::map<std::string, Pair> paths_;  // by the path part of the rule key; "" is the root
 };
 
-}  // namespace
-
-std::vector<Effective> effectiveaccessof(std::string_view content, const std::string& item,
-                                         const std::vector<std::optional<std::string>>& users) {
+template <class Users>
+std::vector<Effective> answersof(std::string_view content, const std::string& item,
+                                 const Users& users) {
     Model model(content, item);
     std::vector<Effective> answers;
     answers.reserve(users.size());
     for (const auto& user : users) answers.push_back(model.answer(user));
     return answers;
+}
+
+}  // namespace
+
+std::vector<Effective> effectiveaccessof(std::string_view content, const std::string& item,
+                                         const std::vector<std::optional<std::string>>& users) {
+    return answersof(content, item, users);
 }
 
 Effective effectiveaccess(const std::string& item, const std::string& user) {
@@ -373,12 +379,7 @@ Effective effectiveaccess(const std::string& item, const std::string& user) {
 
 std::vector<Effective> effectiveaccess(const std::string& item,
                                        const std::vector<std::string>& users) {
-    const std::string content = readfile(AuthzPath);
-    Model model(content, item);
-    std::vector<Effective> answers;
-    answers.reserve(users.size());
-    for (const auto& user : users) answers.push_back(model.answer(user));
-    return answers;
+    return answersof(readfile(AuthzPath), item, users);
 }
 
 Effective anonymousaccess(const std::string& item) {

@@ -35,8 +35,8 @@ ItemSaveOutcome saveitemrows(const std::string& item, const RuleTable& rows, boo
         std::unordered_set<std::string> current;
         if (ticked) {
             try {
-                const std::vector<std::string> listed = listusers();
-                current.insert(listed.begin(), listed.end());
+                const std::vector<std::string> users = listusers();
+                current.insert(users.begin(), users.end());
             } catch (const FileError&) {
                 return {ItemSave::UsersUnknown};
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -46,14 +47,14 @@ std::set<std::string> repositoryfolders() {
 
 // The repositories the access file has a root section for; nothing when it cannot be read.
 std::optional<std::set<std::string>> sectionnames() {
-    std::string content;
+    std::shared_ptr<const std::string> content;
     try {
-        content = readfile(AuthzPath);
+        content = readshared(AuthzPath);
     } catch (const FileError&) {
         return std::nullopt;
     }
     std::set<std::string> names;
-    readconfig(content, [&](const Entry& entry) {
+    readconfig(*content, [&](const Entry& entry) {
         std::string item;
         if (entry.kind == Entry::Kind::Section && isrootsection(entry.name, item))
             names.insert(std::move(item));

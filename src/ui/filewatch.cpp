@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
+#include <memory>
 
 #include "config/installation.h"
 
@@ -18,11 +19,12 @@ QString qpath(const std::string& path) {
     return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
 }
 
-// The bytes' fingerprint; a file that cannot be read has its own.
+// The bytes' fingerprint; a file that cannot be read has its own. At start-up it comes from the
+// reading the trees were filled from.
 std::size_t fingerprint(const std::string& path) {
     try {
-        const std::string bytes = readfile(path);
-        return std::hash<std::string>()(bytes) ^ (bytes.size() << 1) ^ 1;
+        const auto bytes = readshared(path);
+        return std::hash<std::string>()(*bytes) ^ (bytes->size() << 1) ^ 1;
     } catch (const FileError&) {
         return 0;
     }

@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 #include "config/edit.h"
 #include "config/faults.h"
@@ -72,13 +73,13 @@ bool sameproblem(const RepositoryProblem& a, const RepositoryProblem& b) {
 // it reads the file well or the file cannot be read (the listings say that).
 std::optional<std::string> faultkey(const std::string& path, bool passwd,
                                     std::optional<Fault>* fault = nullptr) {
-    std::string content;
+    std::shared_ptr<const std::string> content;
     try {
-        content = readfile(path);
+        content = readshared(path);
     } catch (const FileError&) {
         return std::nullopt;
     }
-    const std::optional<Fault> found = passwd ? passwdfault(content) : authzfault(content);
+    const std::optional<Fault> found = passwd ? passwdfault(*content) : authzfault(*content);
     if (fault) *fault = found;
     // Lines above may come and go while the same line stays wrong: the line's text and the
     // reason, not its number, make the fault.
@@ -364,7 +365,6 @@ void Main::checkitems() {
 }
 
 void Main::announceitems(bool all) {
-    if (all) checkitems();
     // What is told: everything at start-up, later only what was not there before.
     std::vector<RepositoryProblem> told;
     for (const RepositoryProblem& found : problems_)

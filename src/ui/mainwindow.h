@@ -28,8 +28,8 @@ public:
 
     // Says which repositories svnserve serves differently from what the trees show and offers
     // to fix what can be fixed. The start-up calls it once the window is shown, and it says
-    // all it found; the checks after a creation, a deletion or a change of the folder or the
-    // access file speak only of problems that were not there before.
+    // all that the window's construction found; the checks after a creation, a deletion or a change
+    // of the folder or the access file speak only of problems that were not there before.
     void announceitems(bool all = true);
 
 signals:
