@@ -26,17 +26,21 @@ ReadOnce::~ReadOnce() {
 }
 
 std::shared_ptr<const std::string> readshared(const std::string& path) {
-    if (current) {
-        const auto found = current->read_.find(path);
-        if (found != current->read_.end()) {
-            auto content = std::move(found->second);
-            current->read_.erase(found);
-            return content;
-        }
+    ReadOnce* const sharing = current && !current->ended_ ? current : nullptr;
+    if (sharing) {
+        const auto found = sharing->read_.find(path);
+        if (found != sharing->read_.end()) return found->second;
     }
     auto content = std::make_shared<const std::string>(readfile(path));
-    if (current) current->read_[path] = content;
+    if (sharing) sharing->read_[path] = content;
     return content;
+}
+
+void endsharedreadings() {
+    for (ReadOnce* once = current; once; once = once->outer_) {
+        once->ended_ = true;
+        once->read_.clear();
+    }
 }
 
 void readinto(const std::string& path, std::string& content, bool missingisempty) {

@@ -26,10 +26,11 @@ void rewrite(const std::string& path, const std::string& text);
 // (CR LF for a new file). Throws FileError.
 void append(const std::string& path, const std::string& text);
 
-// While one lives on this thread, readshared() reads each file once and hands the same bytes
-// out once more, then forgets them: so the start-up's listing of a file and its fault report
-// come from one reading, and any reading after those (a refresh while a message is open) is a
-// new one. Nothing that writes reads through it.
+// While one lives on this thread, readshared() reads each file once and hands every reader
+// the same bytes: so the start-up's listings, its fault report and the watcher's fingerprint
+// describe one reading of each file. The first message shown ends that: its event loop may run
+// a refresh, which must see the file as it is then, and so must every reading after it.
+// Nothing that writes reads through it.
 class ReadOnce {
 public:
     ReadOnce();
@@ -39,10 +40,14 @@ public:
 
 private:
     friend std::shared_ptr<const std::string> readshared(const std::string& path);
+    friend void endsharedreadings();
     std::map<std::string, std::shared_ptr<const std::string>> read_;
     ReadOnce* outer_;
+    bool ended_ = false;
 };
-// The file as readfile() reads it, or as it was read once already while a ReadOnce lives.
+// From now on, the ReadOnce of this thread hands out no reading it kept, and keeps none.
+void endsharedreadings();
+// The file as readfile() reads it, or as it was read already while a ReadOnce shares readings.
 // Throws FileError; a failed reading is not kept.
 std::shared_ptr<const std::string> readshared(const std::string& path);
 

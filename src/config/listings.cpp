@@ -1,7 +1,8 @@
 #include "config/listings.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <string_view>
 
 #include "config/authzsections.h"
 #include "config/configfile.h"
@@ -10,25 +11,45 @@
 
 namespace orvane {
 
+namespace {
+
+// A name's hash as svnserve compares names: ASCII letters without case.
+std::uint32_t foldedhash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(asciilower(c))) * 16777619u;
+    return hash;
+}
+
+}  // namespace
+
 std::vector<std::string> listusers() {
     const auto shared = readshared(PasswdPath);
     const std::string& content = *shared;
-    std::vector<std::string> names;
-    // At most one name per line: one allocation however long the file.
+    // At most one name per line: the tables are sized once, however long the file.
     const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
-    names.reserve(lines + 1);
     // One account per name as svnserve compares them, where its first line stands, spelt as
-    // its last line, whose password counts.
-    std::unordered_map<std::string, std::size_t> accounts;
-    accounts.reserve(lines + 1);
-    eachuser(content, [&](const Entry& option) {
-        const auto found = accounts.emplace(folded(option.name), names.size());
-        if (found.second)
-            names.emplace_back(option.name);
-        else
-            names[found.first->second].assign(option.name);
+    // its last line, whose password counts. The spellings stay views into the file until the
+    // end; one flat table of their places finds an account again without a node per name.
+    std::vector<std::string_view> spellings;
+    spellings.reserve(lines + 1);
+    std::size_t size = 16;
+    while (size < (lines + 1) * 2) size *= 2;
+    std::vector<std::uint32_t> slots(size, 0);  // 0: empty; otherwise the account's place + 1
+    eachuser(content, [&](const Entry& entry) {
+        for (std::size_t i = foldedhash(entry.name) & (size - 1);; i = (i + 1) & (size - 1)) {
+            if (slots[i] == 0) {
+                slots[i] = static_cast<std::uint32_t>(spellings.size() + 1);
+                spellings.push_back(entry.name);
+                return;
+            }
+            std::string_view& known = spellings[slots[i] - 1];
+            if (equalsnocase(known, entry.name)) {
+                known = entry.name;
+                return;
+            }
+        }
     });
-    return names;
+    return std::vector<std::string>(spellings.begin(), spellings.end());
 }
 
 std::vector<std::string> listitems() {

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "config/files.h"
+
 namespace orvane {
 
 namespace {
@@ -22,6 +24,8 @@ void setmessagehandler(std::function<void(const Message&)> newhandler) {
 }
 
 void showmessage(const Message& message) {
+    // What is read while the message is open, or after it, is read anew.
+    endsharedreadings();
     if (handler()) handler()(message);
 }
 

@@ -126,9 +126,10 @@ TEST(Listings, FortyThousandNames) {
 }
 
 // The start-up lists both files and then reports what svnserve refuses in them: with a ReadOnce
-// alive, both come from one reading of each file, so a change in between is not seen; any
-// reading after those, or once it is gone, is a new one again.
-TEST(ReadOnce, TheStartUpsListingsAndFaultReportShareOneReading) {
+// alive, every reader gets the same reading of each file, so a change in between is not seen,
+// until a message is shown: what is read while it is open, or after it, is read anew, and so
+// is everything once the ReadOnce is gone.
+TEST(ReadOnce, TheStartUpsReadersShareOneReadingUntilAMessage) {
     test::TempInstallation installation;
     test::MessageRecorder recorder;
     installation.write("conf/passwd", "[users]\r\nalice = pw\r\n");
@@ -138,13 +139,21 @@ TEST(ReadOnce, TheStartUpsListingsAndFaultReportShareOneReading) {
         EXPECT_EQ(listusers(), Names{"alice"});
         EXPECT_EQ(listitems(), Names{"repo"});
         installation.write("conf/passwd", "[users]\r\nbob = pw\r\n  stray\r\n[\r\n");
-        installation.write("conf/authz", "[repo:/]\r\nalice = w\r\n");
+        installation.write("conf/authz", "[repo:/]\r\nalice = w\r\n[other:/]\r\n");
         reportfaults();
         EXPECT_TRUE(recorder.messages.empty());
+        EXPECT_EQ(listusers(), Names{"alice"});
+        EXPECT_EQ(listitems(), Names{"repo"});
+        showmessage({"note", "title", Icon::None});
         EXPECT_EQ(listusers(), Names{"bob"});
+        EXPECT_EQ(listitems(), (Names{"repo", "other"}));
+        installation.write("conf/authz", "[repo:/]\r\n");
+        EXPECT_EQ(listitems(), Names{"repo"});
     }
+    installation.write("conf/authz", "[repo:/]\r\nalice = w\r\n");
     EXPECT_EQ(listusers(), Names{"bob"});
     EXPECT_EQ(listitems(), Names{"repo"});
+    recorder.messages.clear();
     reportfaults();
     EXPECT_EQ(recorder.messages.size(), 2u);
 }
