@@ -27,13 +27,11 @@ std::string& readbuffer() {
 
 // What svnserve refuses in the file, if anything; an unreadable file has nothing to say.
 std::optional<Fault> faultoffile(const std::string& path, FileKind kind) {
-    std::shared_ptr<const std::string> content;
     try {
-        content = readshared(path);
+        return faultofshared(path, kind);
     } catch (const FileError&) {
         return std::nullopt;
     }
-    return faultof(kind, *content);
 }
 
 }  // namespace
@@ -68,6 +66,21 @@ void editfile(const std::string& path, FileKind kind,
         readbuffer() = std::move(content);
     });
     if (fault) reportfault(path, kind, *fault);
+}
+
+std::optional<Fault> faultofshared(const std::string& path, FileKind kind) {
+    // The reading the verdict was found on: the start-up's readers share one, and ask for it
+    // more than once.
+    struct Verdict {
+        std::weak_ptr<const std::string> reading;
+        std::optional<Fault> fault;
+    };
+    static thread_local Verdict verdicts[2];
+    const std::shared_ptr<const std::string> content = readshared(path);
+    Verdict& verdict = verdicts[kind == FileKind::Authz ? 1 : 0];
+    if (verdict.reading.lock() == content) return verdict.fault;
+    verdict = {content, faultof(kind, *content)};
+    return verdict.fault;
 }
 
 std::string refusaltext(const Fault& fault) {

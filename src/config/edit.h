@@ -33,6 +33,10 @@ namespace detail {
 extern void (*editaudit)(bool sure, bool refused);
 }  // namespace detail
 
+// What svnserve refuses in the file as readshared() reads it, if anything; the verdict on one
+// reading is found once. Throws FileError.
+std::optional<Fault> faultofshared(const std::string& path, FileKind kind);
+
 // Says, for a failure message, why an edit was not written.
 std::string refusaltext(const Fault& fault);
 

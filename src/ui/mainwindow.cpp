@@ -73,13 +73,12 @@ bool sameproblem(const RepositoryProblem& a, const RepositoryProblem& b) {
 // it reads the file well or the file cannot be read (the listings say that).
 std::optional<std::string> faultkey(const std::string& path, bool passwd,
                                     std::optional<Fault>* fault = nullptr) {
-    std::shared_ptr<const std::string> content;
+    std::optional<Fault> found;
     try {
-        content = readshared(path);
+        found = faultofshared(path, passwd ? FileKind::Passwd : FileKind::Authz);
     } catch (const FileError&) {
         return std::nullopt;
     }
-    const std::optional<Fault> found = passwd ? passwdfault(*content) : authzfault(*content);
     if (fault) *fault = found;
     // Lines above may come and go while the same line stays wrong: the line's text and the
     // reason, not its number, make the fault.

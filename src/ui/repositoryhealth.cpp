@@ -14,36 +14,52 @@ QString section(const std::string& item) {
     return QStringLiteral("[") + shown(item) + QStringLiteral(":/]");
 }
 
-// What is wrong, in a few words.
+// What is wrong, in a few words. The texts are decoded once: a large installation may have a
+// note for each of thousands of repositories.
 QString what(const RepositoryProblem& problem) {
     switch (problem.problem) {
-        case Problem::NoSection:
-            return QString::fromUtf8("库文件夹存在，但访问权限文件里没有 %1 节，所以列表里没有它")
-                .arg(section(problem.item));
-        case Problem::NoFolder:
-            return QString::fromUtf8("访问权限文件里有 %1 节，但 backupsys/svnroot 下没有这个库")
-                .arg(section(problem.item));
-        case Problem::OwnSettings:
-            return QString::fromUtf8(
+        case Problem::NoSection: {
+            static const QString before = QString::fromUtf8("库文件夹存在，但访问权限文件里没有 ");
+            static const QString after = QString::fromUtf8(" 节，所以列表里没有它");
+            return before + section(problem.item) + after;
+        }
+        case Problem::NoFolder: {
+            static const QString before = QString::fromUtf8("访问权限文件里有 ");
+            static const QString after =
+                QString::fromUtf8(" 节，但 backupsys/svnroot 下没有这个库");
+            return before + section(problem.item) + after;
+        }
+        case Problem::OwnSettings: {
+            static const QString text = QString::fromUtf8(
                 "它的 conf/svnserve.conf 没有使用这里的 conf/passwd 和 conf/authz"
                 "（或者缺失、无法读取）");
-        case Problem::AnonymousAccess:
-            return QString::fromUtf8("它的设置允许不登录的匿名用户访问");
+            return text;
+        }
+        case Problem::AnonymousAccess: {
+            static const QString text = QString::fromUtf8("它的设置允许不登录的匿名用户访问");
+            return text;
+        }
     }
     return {};
 }
 
 // What it means for the people who check out.
 QString meaning(const RepositoryProblem& problem) {
+    static const QString texts[] = {
+        QString::fromUtf8("svnserve 照样提供这个库，但这里无法给它设置用户权限"),
+        QString::fromUtf8("客户端连接它时，svnserve 回答没有这个库"),
+        QString::fromUtf8("这里设置的用户、密码和权限对它不起作用，它只认自己的"),
+        QString::fromUtf8("任何能连到服务器的人不用密码就能读取（甚至修改）它"),
+    };
     switch (problem.problem) {
         case Problem::NoSection:
-            return QString::fromUtf8("svnserve 照样提供这个库，但这里无法给它设置用户权限");
+            return texts[0];
         case Problem::NoFolder:
-            return QString::fromUtf8("客户端连接它时，svnserve 回答没有这个库");
+            return texts[1];
         case Problem::OwnSettings:
-            return QString::fromUtf8("这里设置的用户、密码和权限对它不起作用，它只认自己的");
+            return texts[2];
         case Problem::AnonymousAccess:
-            return QString::fromUtf8("任何能连到服务器的人不用密码就能读取（甚至修改）它");
+            return texts[3];
     }
     return {};
 }
@@ -59,12 +75,13 @@ bool canfix(Problem problem) {
 }
 
 std::map<std::string, QString> problemnotes(const std::vector<RepositoryProblem>& problems) {
+    static const QString note = QString::fromUtf8("注意："), colon = QString::fromUtf8("："),
+                         stop = QString::fromUtf8("。");
     std::map<std::string, QString> notes;
     for (const RepositoryProblem& problem : problems) {
-        QString& note = notes[problem.item];
-        if (!note.isEmpty()) note += QChar('\n');
-        note += QString::fromUtf8("注意：") + what(problem) + QString::fromUtf8("：") +
-                meaning(problem) + QString::fromUtf8("。");
+        QString& text = notes[problem.item];
+        if (!text.isEmpty()) text += QChar('\n');
+        text += note + what(problem) + colon + meaning(problem) + stop;
     }
     return notes;
 }
