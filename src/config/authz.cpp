@@ -28,9 +28,16 @@ SectionName::Kind kindof(const Entry& section) {
     return nameof(section).kind;
 }
 
+// A section names repository `item` only where its name holds that name as it stands: most
+// sections of a large file are told apart so, without reading their names.
+bool maynameitem(const Entry& section, const std::string& item) {
+    return item.empty() || section.name.find(item) != std::string_view::npos;
+}
+
 // The root section of `item` in the way svnserve reads it: "[item:/]", or any other name
-// that describes the same rule.
-bool isrootof(const Entry& section, const std::string& key) {
+// that describes the same rule, `key`.
+bool isrootof(const Entry& section, const std::string& item, const std::string& key) {
+    if (!maynameitem(section, item)) return false;
     const auto& name = nameof(section);
     return name.kind == SectionName::Kind::Rules && name.key == key;
 }
@@ -40,6 +47,7 @@ std::string rootkey(const std::string& item) {
 }
 
 bool isof(const Entry& section, const std::string& item) {
+    if (!maynameitem(section, item)) return false;
     const auto& name = nameof(section);
     return name.kind == SectionName::Kind::Rules && name.repository == item;
 }
@@ -178,7 +186,7 @@ RuleTable getitemrules(const std::string& item) {
     RuleTable rules;
     bool inside = false;
     readentries(content, [&](const Entry& entry) {
-        if (entry.kind == Entry::Kind::Section) inside = isrootof(entry, key);
+        if (entry.kind == Entry::Kind::Section) inside = isrootof(entry, item, key);
         if (inside && entry.kind == Entry::Kind::Option)
             rules.push_back({std::string(entry.name), std::string(entry.value)});
     });
@@ -210,7 +218,7 @@ bool saveitemsection(const std::string& item, const std::string& section) {
             const std::string key = rootkey(item);
             std::vector<std::string_view> kept;
             Rebuild output = without(
-                content, [&](const Entry& entry) { return isrootof(entry, key); }, &kept,
+                content, [&](const Entry& entry) { return isrootof(entry, item, key); }, &kept,
                 section.size() + 16);
             output.add("");
             const auto lines = splitlines(section);
@@ -237,7 +245,7 @@ void additemsection(const std::string& item) {
             const std::string key = rootkey(item);
             bool there = false;
             readentries(content, [&](const Entry& entry) {
-                if (entry.kind == Entry::Kind::Section && isrootof(entry, key)) there = true;
+                if (entry.kind == Entry::Kind::Section && isrootof(entry, item, key)) there = true;
             });
             if (there) return std::string(content);
             // The file as it is, its last line ended, then the header.

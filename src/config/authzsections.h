@@ -35,12 +35,14 @@ std::vector<std::string> groupmembers(std::string_view value);
 // an alias, a token, everybody, an inversion. Nor may a group's or an alias's name begin so.
 inline constexpr std::string_view RuleDecorations = "@&$*~";
 
-// Whether `name` begins with one of the decorations. Inline: the check asks it of every rule.
+// Whether `name` begins with one of the decorations. Inline, and one test of the first byte
+// for the names of users, which are most of them: the check asks it of every rule.
 inline bool isdecorated(std::string_view name) {
     if (name.empty()) return false;
-    for (const char decoration : RuleDecorations)
-        if (name[0] == decoration) return true;
-    return false;
+    const char first = name[0];
+    // Every decoration is punctuation below the letters, or "~".
+    if (first > '@' && first != '~') return false;
+    return RuleDecorations.find(first) != std::string_view::npos;
 }
 
 // A rule for a user by name, as opposed to a group, an alias, a token or an inversion.

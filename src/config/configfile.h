@@ -46,10 +46,16 @@ inline std::string_view beforenul(std::string_view text) {
 // "=", unless a ":" stands before it). One pass, inline: every option line is cut here.
 inline std::size_t separatorof(std::string_view line) {
     // In the line as a C string, which ends at a NUL byte.
-    const std::size_t at = firstof(line.data(), line.size(), '=', ':');
-    if (at == line.size() || firstof(line.data(), at, '\0', '\0') < at)
-        return std::string_view::npos;
+    const std::size_t at = firstof(line.data(), line.size(), '=', ':', '\0');
+    if (at == line.size() || line[at] == '\0') return std::string_view::npos;
     return at;
+}
+
+// Without svnserve's whitespace at its end.
+inline std::string_view svnstrippedend(std::string_view text) {
+    std::size_t last = text.size();
+    while (last > 0 && issvnspace(text[last - 1])) --last;
+    return text.substr(0, last);
 }
 
 // Without svnserve's whitespace at either end.
@@ -197,7 +203,7 @@ private:
                    1,
                    number_,
                    line_.whole,
-                   svnstripped(rest.substr(0, separator)),
+                   svnstrippedend(rest.substr(0, separator)),  // `rest` starts unindented
                    svnstripped(rest.substr(separator + 1)),
                    nullptr};
         pending_ = true;

@@ -24,6 +24,8 @@ Fault faultat(const Entry& entry, const char* reason) {
 // What the access value grants is checked here; who it names afterwards, once every group
 // and alias of the file is known.
 const char* accessfault(std::string_view name, std::string_view access) {
+    // Most rules: a user's name and "r" or "rw".
+    if (!isdecorated(name) && (access == "r" || access == "rw")) return nullptr;
     std::string_view who = name;
     const bool inverted = !who.empty() && who[0] == '~';
     if (inverted) who.remove_prefix(1);
@@ -327,6 +329,8 @@ private:
     }
 
     std::optional<Fault> option(const Entry& entry) {
+        if (kind_ != SectionName::Kind::Groups && kind_ != SectionName::Kind::Aliases)
+            return rule(entry);
         const bool decorated = entry.name.empty() || isdecorated(entry.name);
         if (kind_ == SectionName::Kind::Groups) {
             if (decorated) return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");
@@ -341,16 +345,20 @@ private:
             Alias alias{std::string(beforenul(entry.value)), where(entry)};
             if (!aliases_.emplace("&" + std::string(entry.name), std::move(alias)).second)
                 return faultat(entry, "同一个别名定义了不止一次");
-        } else {
-            if (const char* why = accessfault(entry.name, entry.value)) return faultat(entry, why);
-            std::string_view who = entry.name;
-            const bool inverted = !who.empty() && who[0] == '~';
-            if (inverted) who.remove_prefix(1);
-            if (!who.empty() && (who[0] == '@' || who[0] == '&'))
-                namedrules_.push_back({who, atof(entry), inverted, section_});
-            if (inverted && !who.empty() && who[0] != '$' && who[0] != '*' && who[0] != '&')
-                invertedkeys_.insert(invertedkey(section_, entry.name));
         }
+        return std::nullopt;
+    }
+
+    std::optional<Fault> rule(const Entry& entry) {
+        if (const char* why = accessfault(entry.name, entry.value)) return faultat(entry, why);
+        if (!isdecorated(entry.name)) return std::nullopt;  // a user's own rule
+        std::string_view who = entry.name;
+        const bool inverted = who[0] == '~';
+        if (inverted) who.remove_prefix(1);
+        if (!who.empty() && (who[0] == '@' || who[0] == '&'))
+            namedrules_.push_back({who, atof(entry), inverted, section_});
+        if (inverted && !who.empty() && who[0] != '$' && who[0] != '*' && who[0] != '&')
+            invertedkeys_.insert(invertedkey(section_, entry.name));
         return std::nullopt;
     }
 

@@ -137,19 +137,27 @@ void writeall(int fd, const std::string& content) {
     }
 }
 
-// Reads until the end; false when the file holds more than `limit` bytes.
-bool readall(int fd, std::string& content, std::uint64_t limit) {
-    char buffer[65536];
+// Reads until the end, straight into `content`, which `expected` bytes fit at first; false when
+// the file holds more than `limit` bytes.
+bool readall(int fd, std::string& content, std::uint64_t expected, std::uint64_t limit) {
+    std::size_t got = 0;
+    // One byte more than expected, so that the end is seen without growing the memory.
+    content.resize(static_cast<std::size_t>(std::min(expected, limit)) + 1);
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0) {
+        const ssize_t read = ::read(fd, content.data() + got, content.size() - got);
+        if (read < 0) {
             if (errno == EINTR) continue;
             fail(errno);
         }
-        if (got == 0) return true;
-        if (content.size() + static_cast<std::size_t>(got) > limit) return false;
-        content.append(buffer, static_cast<std::size_t>(got));
+        if (read == 0) break;
+        got += static_cast<std::size_t>(read);
+        if (got > limit) return false;
+        if (got == content.size())
+            content.resize(static_cast<std::size_t>(
+                std::min<std::uint64_t>(std::uint64_t{content.size()} * 2, limit + 1)));
     }
+    content.resize(got);
+    return true;
 }
 
 class Descriptor {
@@ -260,9 +268,8 @@ void readcontent(const std::string& path, std::string& content, bool missingisem
         *state = stateof(info);
         if (state->recent && writtenbyus(*state)) state->recent = false;
     }
-    content.reserve(static_cast<std::size_t>(size));
     // A file that grows while it is read is still held to the limit.
-    if (!readall(file.get(), content, MaxFileSize)) refuselarge(path, MaxFileSize + 1);
+    if (!readall(file.get(), content, size, MaxFileSize)) refuselarge(path, MaxFileSize + 1);
 }
 
 void replacecontent(const std::string& path, const std::string& content, const ReadState* read) {

@@ -39,20 +39,21 @@ struct Line {
 
 // A UTF-8 byte-order mark at the start of `content`, or nothing. It belongs to no line.
 std::string_view byteordermark(std::string_view content);
-// The place of the first of the bytes `a` or `b` in data[0..size), or `size`. Sixteen or eight
+// The place of the first of the bytes `a`, `b` or `c` in data[0..size), or `size`. Sixteen or eight
 // bytes at a time, in the registers, the last block overlapping the one before: the readers
 // look for line ends and separators in every line, and most lines are short enough that a
 // call per line, or a loop over their last bytes, would cost more than the search.
-inline std::size_t firstof(const char* data, std::size_t size, char a, char b) {
+inline std::size_t firstof(const char* data, std::size_t size, char a, char b, char c) {
 #if defined(__SSE2__)
     if (size >= 16) {
-        const __m128i wanta = _mm_set1_epi8(a), wantb = _mm_set1_epi8(b);
+        const __m128i wanta = _mm_set1_epi8(a), wantb = _mm_set1_epi8(b), wantc = _mm_set1_epi8(c);
         for (std::size_t i = 0;; i += 16) {
             // The bytes before the last block were looked at already, and hold neither.
             if (i + 16 > size) i = size - 16;
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            const int found = _mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(block, wanta), _mm_cmpeq_epi8(block, wantb)));
+            const int found = _mm_movemask_epi8(_mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(block, wanta), _mm_cmpeq_epi8(block, wantb)),
+                _mm_cmpeq_epi8(block, wantc)));
             if (found) return i + static_cast<std::size_t>(__builtin_ctz(found));
             if (i + 16 == size) return size;
         }
@@ -63,22 +64,28 @@ inline std::size_t firstof(const char* data, std::size_t size, char a, char b) {
         constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
         const std::uint64_t wanta = ones * static_cast<unsigned char>(a);
         const std::uint64_t wantb = ones * static_cast<unsigned char>(b);
+        const std::uint64_t wantc = ones * static_cast<unsigned char>(c);
         for (std::size_t i = 0;; i += 8) {
             if (i + 8 > size) i = size - 8;
             std::uint64_t word;
             std::memcpy(&word, data + i, 8);
             // A byte of x is zero where the word holds the byte looked for; the lowest byte
             // flagged is always a true one.
-            const std::uint64_t xa = word ^ wanta, xb = word ^ wantb;
-            const std::uint64_t found = ((xa - ones) & ~xa & highs) | ((xb - ones) & ~xb & highs);
+            const std::uint64_t xa = word ^ wanta, xb = word ^ wantb, xc = word ^ wantc;
+            const std::uint64_t found = ((xa - ones) & ~xa & highs) | ((xb - ones) & ~xb & highs) |
+                                        ((xc - ones) & ~xc & highs);
             if (found) return i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
             if (i + 8 == size) return size;
         }
     }
 #endif
     for (std::size_t i = 0; i < size; ++i)
-        if (data[i] == a || data[i] == b) return i;
+        if (data[i] == a || data[i] == b || data[i] == c) return i;
     return size;
+}
+
+inline std::size_t firstof(const char* data, std::size_t size, char a, char b) {
+    return firstof(data, size, a, b, b);
 }
 
 // The line of `content` that begins at `start`, which moves on to where the next one begins
