@@ -17,7 +17,13 @@ namespace {
 std::uint32_t foldedhash(std::string_view name) {
     std::uint32_t hash = 2166136261u;
     for (const char c : name) hash = (hash ^ static_cast<unsigned char>(asciilower(c))) * 16777619u;
-    return hash;
+    // The low bits, which pick the slot, mixed with the high ones: alone they depend on the low
+    // bits of the bytes only, and names that differ in their digits would pile up.
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35u;
+    return hash ^ (hash >> 16);
 }
 
 }  // namespace
@@ -27,29 +33,75 @@ std::vector<std::string> listusers() {
     const std::string& content = *shared;
     // At most one name per line: the tables are sized once, however long the file.
     const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
-    // One account per name as svnserve compares them, where its first line stands, spelt as
-    // its last line, whose password counts. The spellings stay views into the file until the
-    // end; one flat table of their places finds an account again without a node per name.
-    std::vector<std::string_view> spellings;
-    spellings.reserve(lines + 1);
-    std::size_t size = 16;
-    while (size < (lines + 1) * 2) size *= 2;
-    std::vector<std::uint32_t> slots(size, 0);  // 0: empty; otherwise the account's place + 1
+    std::vector<std::string_view> names;
+    std::vector<std::uint32_t> hashes;
+    names.reserve(lines + 1);
+    hashes.reserve(lines + 1);
     eachuser(content, [&](const Entry& entry) {
-        for (std::size_t i = foldedhash(entry.name) & (size - 1);; i = (i + 1) & (size - 1)) {
-            if (slots[i] == 0) {
-                slots[i] = static_cast<std::uint32_t>(spellings.size() + 1);
-                spellings.push_back(entry.name);
-                return;
-            }
-            std::string_view& known = spellings[slots[i] - 1];
-            if (equalsnocase(known, entry.name)) {
-                known = entry.name;
-                return;
+        names.push_back(entry.name);
+        hashes.push_back(foldedhash(entry.name));
+    });
+    const std::size_t count = names.size();
+
+    // One account per name as svnserve compares them, where its first line stands, spelt as
+    // its last line, whose password counts. The lines are spread by their hashes' top bits
+    // into buckets small enough for the caches, in file order within each, and each bucket
+    // finds the first line of every name with a small table: one table for a large file would
+    // miss the caches on every line.
+    std::size_t bits = 0;
+    while (bits < 16 && (std::size_t{1} << bits) * 1024 < count) ++bits;
+    const std::size_t buckets = std::size_t{1} << bits;
+    auto bucketof = [&](std::uint32_t hash) {
+        return bits == 0 ? std::size_t{0} : static_cast<std::size_t>(hash >> (32 - bits));
+    };
+    std::vector<std::uint32_t> starts(buckets + 1, 0), order(count);
+    for (const std::uint32_t hash : hashes) ++starts[bucketof(hash) + 1];
+    for (std::size_t i = 0; i < buckets; ++i) starts[i + 1] += starts[i];
+    {
+        std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
+        for (std::size_t i = 0; i < count; ++i)
+            order[fill[bucketof(hashes[i])]++] = static_cast<std::uint32_t>(i);
+    }
+    std::vector<std::uint32_t> first(count), slots;  // first: the first line of the name
+    for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+        const std::size_t begin = starts[bucket], end = starts[bucket + 1];
+        std::size_t size = 16;
+        while (size < (end - begin) * 2) size *= 2;
+        slots.assign(size, 0);  // 0: empty; otherwise the line's index + 1
+        for (std::size_t k = begin; k < end; ++k) {
+            const std::uint32_t line = order[k];
+            for (std::size_t i = hashes[line] & (size - 1);; i = (i + 1) & (size - 1)) {
+                if (slots[i] == 0) {
+                    slots[i] = line + 1;
+                    first[line] = line;
+                    break;
+                }
+                const std::uint32_t other = slots[i] - 1;
+                if (hashes[other] == hashes[line] && equalsnocase(names[other], names[line])) {
+                    first[line] = other;
+                    break;
+                }
             }
         }
-    });
-    return std::vector<std::string>(spellings.begin(), spellings.end());
+    }
+    std::vector<std::string> accounts;
+    accounts.reserve(count);
+    std::vector<std::uint32_t> place;  // of a repeated name's account, by its first line
+    for (std::size_t line = 0; line < count; ++line) {
+        if (first[line] == line) {
+            accounts.emplace_back(names[line]);
+            continue;
+        }
+        // Rare: a repeated name. The places are found only then.
+        if (place.empty()) {
+            place.assign(count, 0);
+            std::uint32_t at = 0;
+            for (std::size_t k = 0; k < count; ++k)
+                if (first[k] == k) place[k] = at++;
+        }
+        accounts[place[first[line]]].assign(names[line]);
+    }
+    return accounts;
 }
 
 std::vector<std::string> listitems() {

@@ -1,6 +1,9 @@
 // The user and repository listings: which line lists which name.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+
 #include "config/edit.h"
 #include "config/installation.h"
 #include "config/listings.h"
@@ -123,6 +126,35 @@ TEST(Listings, FortyThousandNames) {
     ASSERT_EQ(items.size(), 40000u);
     EXPECT_EQ(items[32768], "repo32768");
     EXPECT_EQ(items.back(), "repo39999");
+}
+
+// A large file is searched for repeated names bucket by bucket: repeats far apart, in other
+// cases, and many names alike but for a digit or a letter's case still make one account each,
+// as a plain table of folded names makes them.
+TEST(Listusers, RepeatsInALargeFileAreOneAccountEach) {
+    std::string bytes = "[users]\r\n";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30000; ++i) lines.push_back("user" + std::to_string(i));
+    for (int i = 0; i < 30000; i += 7) lines.push_back("USER" + std::to_string(i));
+    for (int i = 29999; i >= 0; i -= 1013) lines.push_back("User" + std::to_string(i));
+    for (int i = 0; i < 3000; ++i) lines.push_back("Zed" + std::to_string(i % 1500));
+    Names expected;
+    std::map<std::string, std::size_t> accounts;
+    for (const auto& name : lines) {
+        bytes += name + " = pw\r\n";
+        std::string key = name;
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto [at, fresh] = accounts.emplace(key, expected.size());
+        if (fresh)
+            expected.push_back(name);
+        else
+            expected[at->second] = name;
+    }
+    test::TempInstallation installation;
+    installation.write("conf/passwd", bytes);
+    const Names listed = listusers();
+    ASSERT_EQ(listed.size(), 31500u);
+    EXPECT_EQ(listed, expected);
 }
 
 // The start-up lists both files and then reports what svnserve refuses in them: with a ReadOnce
