@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/authzsections.h"
+#include "config/repeats.h"
 
 namespace orvane {
 
@@ -116,15 +117,16 @@ private:
 };
 
 // The rule sections of a file, by the rule each describes: the keys lie one after the other
-// in one string, the sections in one list in file order. Repeats are looked for once the file
-// is read: the list is spread by its hashes' top bits into buckets small enough for the caches,
-// and each bucket is searched with a small table, so that a file of any size costs a constant
-// per section, where one table for the whole file would miss the caches on every section.
+// in one string, the sections in one list in file order, their keys' hashes in another.
 class RuleSet {
 public:
-    void reserve(std::size_t sections) { rules_->reserve(sections); }
+    void reserve(std::size_t sections) {
+        rules_->reserve(sections);
+        hashes_->reserve(sections);
+    }
     void add(std::string_view key, std::string_view name, At at) {
-        rules_->push_back({keys_->size(), key.size(), hashof(key), name, at});
+        rules_->push_back({keys_->size(), key.size(), name, at});
+        hashes_->push_back(hashof(key));
         keys_->append(key);
     }
 
@@ -136,68 +138,30 @@ public:
     // the rule of one before it.
     std::optional<Repeat> firstrepeat(std::size_t before) {
         const auto& rules = *rules_;
-        const std::size_t count = rules.size();
-        std::size_t bits = 0;
-        while (bits < 16 && (std::size_t{1} << bits) * 512 < count) ++bits;
-        const std::size_t buckets = std::size_t{1} << bits;
-        auto bucketof = [&](std::uint32_t hash) {
-            return bits == 0 ? 0 : static_cast<std::size_t>(hash >> (32 - bits));
-        };
-        // A counting sort by bucket keeps file order within each bucket.
-        std::vector<std::uint32_t>& starts = *starts_;
-        starts.assign(buckets + 1, 0);
-        for (const Rule& rule : rules) ++starts[bucketof(rule.hash) + 1];
-        for (std::size_t i = 0; i < buckets; ++i) starts[i + 1] += starts[i];
-        std::vector<std::uint32_t>& order = *order_;
-        order.resize(count);
-        std::vector<std::uint32_t>& fill = *fill_;
-        fill.assign(starts.begin(), starts.end() - 1);
-        for (std::size_t i = 0; i < count; ++i)
-            order[fill[bucketof(rules[i].hash)]++] = static_cast<std::uint32_t>(i);
-
-        std::size_t first = count;  // the index of the first repeat so far
-        std::vector<std::uint32_t>& slots = *slots_;
-        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
-            const std::size_t begin = starts[bucket], end = starts[bucket + 1];
-            std::size_t size = 16;
-            while (size < (end - begin) * 2) size *= 2;
-            slots.assign(size, 0);  // 0: empty; otherwise the rule's index + 1
-            for (std::size_t k = begin; k < end; ++k) {
-                const std::uint32_t index = order[k];
-                if (index >= first) break;  // later in the file than a repeat found already
-                const Rule& rule = rules[index];
-                for (std::size_t i = rule.hash & (size - 1);; i = (i + 1) & (size - 1)) {
-                    if (slots[i] == 0) {
-                        slots[i] = index + 1;
-                        break;
-                    }
-                    const Rule& other = rules[slots[i] - 1];
-                    if (other.hash == rule.hash && keyof(other) == keyof(rule)) {
-                        first = index;
-                        break;
-                    }
-                }
-            }
+        std::vector<std::uint32_t>& first = *first_;
+        firstequals(
+            *hashes_,
+            [&](std::uint32_t a, std::uint32_t b) { return keyof(rules[a]) == keyof(rules[b]); },
+            first);
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            if (first[i] == i) continue;
+            if (rules[i].at.line >= before) return std::nullopt;
+            // Its earlier twin: the first section before it with the same key.
+            return Repeat{rules[i].at, rules[first[i]].name == rules[i].name};
         }
-        if (first == count || rules[first].at.line >= before) return std::nullopt;
-        // Its earlier twin: the first section before it with the same key.
-        for (std::size_t i = 0; i < first; ++i)
-            if (rules[i].hash == rules[first].hash && keyof(rules[i]) == keyof(rules[first]))
-                return Repeat{rules[first].at, rules[i].name == rules[first].name};
         return std::nullopt;
     }
 
     bool contains(std::string_view key) const {
         const std::uint32_t hash = hashof(key);
-        for (const Rule& rule : *rules_)
-            if (rule.hash == hash && keyof(rule) == key) return true;
+        for (std::size_t i = 0; i < rules_->size(); ++i)
+            if ((*hashes_)[i] == hash && keyof((*rules_)[i]) == key) return true;
         return false;
     }
 
 private:
     struct Rule {
         std::size_t offset, size;  // of the key
-        std::uint32_t hash;
         std::string_view name;
         At at;
     };
@@ -209,7 +173,7 @@ private:
     }
     Reused<std::string> keys_;
     Reused<std::vector<Rule>> rules_;
-    Reused<std::vector<std::uint32_t>> starts_, fill_, order_, slots_;
+    Reused<std::vector<std::uint32_t>> hashes_, first_;
 };
 
 // At most as many sections as the file has "[": a table sized for them never grows.

@@ -8,6 +8,7 @@
 #include "config/configfile.h"
 #include "config/installation.h"
 #include "config/passwd.h"
+#include "config/repeats.h"
 
 namespace orvane {
 
@@ -44,46 +45,11 @@ std::vector<std::string> listusers() {
     const std::size_t count = names.size();
 
     // One account per name as svnserve compares them, where its first line stands, spelt as
-    // its last line, whose password counts. The lines are spread by their hashes' top bits
-    // into buckets small enough for the caches, in file order within each, and each bucket
-    // finds the first line of every name with a small table: one table for a large file would
-    // miss the caches on every line.
-    std::size_t bits = 0;
-    while (bits < 16 && (std::size_t{1} << bits) * 1024 < count) ++bits;
-    const std::size_t buckets = std::size_t{1} << bits;
-    auto bucketof = [&](std::uint32_t hash) {
-        return bits == 0 ? std::size_t{0} : static_cast<std::size_t>(hash >> (32 - bits));
-    };
-    std::vector<std::uint32_t> starts(buckets + 1, 0), order(count);
-    for (const std::uint32_t hash : hashes) ++starts[bucketof(hash) + 1];
-    for (std::size_t i = 0; i < buckets; ++i) starts[i + 1] += starts[i];
-    {
-        std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
-        for (std::size_t i = 0; i < count; ++i)
-            order[fill[bucketof(hashes[i])]++] = static_cast<std::uint32_t>(i);
-    }
-    std::vector<std::uint32_t> first(count), slots;  // first: the first line of the name
-    for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
-        const std::size_t begin = starts[bucket], end = starts[bucket + 1];
-        std::size_t size = 16;
-        while (size < (end - begin) * 2) size *= 2;
-        slots.assign(size, 0);  // 0: empty; otherwise the line's index + 1
-        for (std::size_t k = begin; k < end; ++k) {
-            const std::uint32_t line = order[k];
-            for (std::size_t i = hashes[line] & (size - 1);; i = (i + 1) & (size - 1)) {
-                if (slots[i] == 0) {
-                    slots[i] = line + 1;
-                    first[line] = line;
-                    break;
-                }
-                const std::uint32_t other = slots[i] - 1;
-                if (hashes[other] == hashes[line] && equalsnocase(names[other], names[line])) {
-                    first[line] = other;
-                    break;
-                }
-            }
-        }
-    }
+    // its last line, whose password counts.
+    std::vector<std::uint32_t> first;
+    firstequals(
+        hashes, [&](std::uint32_t a, std::uint32_t b) { return equalsnocase(names[a], names[b]); },
+        first);
     std::vector<std::string> accounts;
     accounts.reserve(count);
     std::vector<std::uint32_t> place;  // of a repeated name's account, by its first line
