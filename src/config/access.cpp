@@ -46,11 +46,9 @@ std::string accesstext(Bits bits) {
 // An option's lines as written, continuation lines after a space, without line ends.
 std::string writtenas(const Entry& entry) {
     std::string text;
-    std::string_view rest = entry.whole;
-    for (unsigned i = 0; i < entry.count && !rest.empty(); ++i) {
-        const auto end = rest.find('\n');
-        auto line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    std::size_t start = 0;
+    for (unsigned i = 0; i < entry.count && start < entry.whole.size(); ++i) {
+        auto line = nextline(entry.whole, start).text;
         line = i == 0 ? skipcr(line) : svnstripped(line);
         while (!line.empty() && issvnspace(line.back())) line.remove_suffix(1);
         if (i > 0) text += ' ';

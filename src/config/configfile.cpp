@@ -19,10 +19,8 @@ void keepentry(Rebuild& output, const Entry& entry) {
 }
 
 std::string_view firstline(const Entry& entry) {
-    auto text = entry.whole.substr(0, entry.whole.find('\n'));
-    if (!text.empty() && text.back() == '\r' && text.size() < entry.whole.size())
-        text.remove_suffix(1);
-    return text;
+    std::size_t start = 0;
+    return entry.whole.empty() ? entry.whole : nextline(entry.whole, start).text;
 }
 
 namespace detail {

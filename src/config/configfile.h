@@ -60,10 +60,9 @@ inline std::string_view svnstrippedend(std::string_view text) {
 
 // Without svnserve's whitespace at either end.
 inline std::string_view svnstripped(std::string_view text) {
-    std::size_t first = 0, last = text.size();
-    while (first < last && issvnspace(text[first])) ++first;
-    while (last > first && issvnspace(text[last - 1])) --last;
-    return std::string_view(text.data() + first, last - first);
+    std::size_t first = 0;
+    while (first < text.size() && issvnspace(text[first])) ++first;
+    return svnstrippedend(text.substr(first));
 }
 
 inline char asciilower(char c) {

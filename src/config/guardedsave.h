@@ -43,8 +43,8 @@ struct UserSaveOutcome {
 
 // Saves `name` with `password` through saveuser. When `editing`, the user must still be
 // listed; when adding, it must not be. Names are compared as svnserve compares them, without
-// regard to case. A
-// password file that cannot be read decides neither: saveuser then reports it.
+// regard to case. A password file that cannot be read decides neither: saveuser then reports
+// it.
 UserSaveOutcome saveuserchecked(const std::string& name, const std::string& password, bool editing);
 
 }  // namespace orvane

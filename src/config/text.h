@@ -39,16 +39,16 @@ struct Line {
 
 // A UTF-8 byte-order mark at the start of `content`, or nothing. It belongs to no line.
 std::string_view byteordermark(std::string_view content);
-// The place of the first of the bytes `a`, `b` or `c` in data[0..size), or `size`. Sixteen or eight
-// bytes at a time, in the registers, the last block overlapping the one before: the readers
-// look for line ends and separators in every line, and most lines are short enough that a
-// call per line, or a loop over their last bytes, would cost more than the search.
+// The place of the first of the bytes `a`, `b` or `c` in data[0..size), or `size`. Sixteen or
+// eight bytes at a time, in the registers, the last block overlapping the one before: the
+// readers look for line ends and separators in every line, and most lines are short enough
+// that a call per line, or a loop over their last bytes, would cost more than the search.
 inline std::size_t firstof(const char* data, std::size_t size, char a, char b, char c) {
 #if defined(__SSE2__)
     if (size >= 16) {
         const __m128i wanta = _mm_set1_epi8(a), wantb = _mm_set1_epi8(b), wantc = _mm_set1_epi8(c);
         for (std::size_t i = 0;; i += 16) {
-            // The bytes before the last block were looked at already, and hold neither.
+            // The bytes before the last block were looked at already, and hold none of them.
             if (i + 16 > size) i = size - 16;
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             const int found = _mm_movemask_epi8(_mm_or_si128(
