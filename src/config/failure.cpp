@@ -4,7 +4,7 @@
 
 namespace orvane {
 
-const char* const LockBusyText = "程序的另一个副本正在修改这个文件，请稍后再试：\r\n";
+const std::string LockBusyText = std::string(LockBusyWords) + "：\r\n";
 
 Message withreason(Message message, const std::string& path, const FileError& error) {
     // The file's name is bytes of the system's encoding, so it goes with the file bytes.

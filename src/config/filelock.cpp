@@ -65,7 +65,7 @@ bool join(const std::string& identity) {
 }
 
 [[noreturn]] void timeout(const std::string& path) {
-    throw LockBusy(path + detail::owntext("：程序的另一个副本正在修改这个文件，请稍后再试"), path);
+    throw LockBusy(path + detail::owntext(std::string("：") + LockBusyWords), path);
 }
 
 }  // namespace

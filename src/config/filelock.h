@@ -7,6 +7,9 @@
 
 namespace orvane {
 
+// The program's own words for a file whose lock another copy of the program holds.
+inline constexpr const char* LockBusyWords = "程序的另一个副本正在修改这个文件，请稍后再试";
+
 // Another process held the lock of the file at `path` for longer than FileLock waits; what()
 // is the program's own words, naming the file.
 struct LockBusy : FileError {
