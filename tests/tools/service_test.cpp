@@ -10,6 +10,7 @@
 #include "support/testsupport.h"
 #include "tools/doubles.h"
 #include "tools/service.h"
+#include "tools/systemctltest.h"
 #include "tools/systemdunit.h"
 
 namespace orvane {
@@ -30,17 +31,8 @@ case " $SYSTEMCTL_FAIL " in *" $1 "*) exit 3;; esac
 exit 0
 )sh";
 
-struct ServiceTest : ::testing::Test {
-    test::TempInstallation installation;
-    test::MessageRecorder recorder;
-    std::string units = installation.path("units");
-    std::string unit = units + "/orvane_n.service";
-    std::string log = installation.path("systemctl.log");
-    test::ScopedEnvironment unitfolder{"ORVANE_SYSTEMD_UNIT_DIR", units};
-    test::ScopedEnvironment program{"ORVANE_SYSTEMCTL", installation.path("systemctl")};
-    test::ScopedEnvironment logfile{"SYSTEMCTL_LOG", log};
-
-    ServiceTest() { test::writescript(installation.path("systemctl"), systemctldouble); }
+struct ServiceTest : test::SystemctlTest {
+    ServiceTest() : SystemctlTest(systemctldouble) {}
     Lines calls() const { return test::loglines(log); }
     void forget() const { fs::remove(log); }
 };
