@@ -9,20 +9,11 @@
 
 namespace orvane::detail {
 
-namespace {
-
-[[noreturn]] void fail(DWORD error) {
-    throw FileError(systemerror(error));
-}
-
-}  // namespace
-
 LockFile openlockfile(const std::string& path) {
     const std::string target = resolvelinks(path);
     refuseoddfile(target, false);
     LockFile file{0, {}, target + ".lock"};
-    std::wstring wide;
-    if (!fromacp(file.path, wide)) fail(GetLastError());
+    const std::wstring wide = widepath(file.path);
     // Everybody may open it meanwhile: the lock is on its first byte, not on the handle.
     const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -22,17 +22,6 @@ void (*replacehook)(const char* step) = nullptr;
 
 namespace {
 
-[[noreturn]] void fail(DWORD error) {
-    throw FileError(systemerror(error));
-}
-
-std::wstring widepath(const std::string& path) {
-    std::wstring wide;
-    if (!fromacp(path, wide)) fail(GetLastError());
-    if (wide.empty()) fail(ERROR_INVALID_NAME);
-    return wide;
-}
-
 class Handle {
 public:
     explicit Handle(HANDLE handle) : handle_(handle) {}

@@ -4,7 +4,9 @@
 
 #include <string>
 
-// Text conversions at the edge of the Win32 API, shared by the Windows bindings.
+#include "config/fileerror.h"
+
+// Text conversions and failures at the edge of the Win32 API, shared by the Windows bindings.
 namespace orvane::detail {
 
 // Our texts and paths are bytes in the ANSI code page; the wide API wants UTF-16. Bytes that
@@ -66,6 +68,19 @@ inline std::string systemerror(DWORD error) {
         description.pop_back();
     if (description.empty()) description = "Unknown error";
     return description + " (error " + std::to_string(error) + ")";
+}
+
+// A failed call of the file API, in the system's words.
+[[noreturn]] inline void fail(DWORD error) {
+    throw FileError(systemerror(error));
+}
+
+// A path for the wide API. An empty one names no file, whatever the call would make of it.
+inline std::wstring widepath(const std::string& path) {
+    std::wstring wide;
+    if (!fromacp(path, wide)) fail(GetLastError());
+    if (wide.empty()) fail(ERROR_INVALID_NAME);
+    return wide;
 }
 
 }  // namespace orvane::detail

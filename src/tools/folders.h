@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "config/fileerror.h"
+
 // The platform's half of the folder steps of a repository's creation; one source file per
 // platform. Errors throw FileError with the system's description.
 namespace orvane::detail {

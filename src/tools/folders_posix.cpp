@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "config/installation.h"
 #include "tools/folders.h"
 
 namespace orvane::detail {

@@ -3,28 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "config/installation.h"
 #include "config/win32text.h"
 #include "tools/folders.h"
 
 namespace orvane::detail {
 
-namespace {
-
-[[noreturn]] void fail(DWORD error) {
-    throw FileError(systemerror(error));
-}
-
-std::wstring wide(const std::string& path) {
-    std::wstring result;
-    if (!fromacp(path, result)) fail(GetLastError());
-    return result;
-}
-
-}  // namespace
-
 PathKind pathkind(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(widepath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
@@ -37,7 +22,7 @@ PathKind pathkind(const std::string& path) {
 }
 
 void makefolder(const std::string& path) {
-    const std::wstring name = wide(path);
+    const std::wstring name = widepath(path);
     if (CreateDirectoryW(name.c_str(), nullptr)) return;
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -49,7 +34,7 @@ void makefolder(const std::string& path) {
 
 // Without MOVEFILE_REPLACE_EXISTING the move fails when anything is at the target.
 void movefolder(const std::string& from, const std::string& to) {
-    if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH))
+    if (!MoveFileExW(widepath(from).c_str(), widepath(to).c_str(), MOVEFILE_WRITE_THROUGH))
         fail(GetLastError());
 }
 

@@ -209,38 +209,37 @@ void create(const std::string& name) {
         fail("无法建立暂存文件夹：\r\n", attemptfolder(attempt), error);
     }
 
-    std::string errors;
-    int code;
+    // Until the repository is in the root, a failed step only has the attempt to drop.
     try {
-        code = runhidden(createrepositoryline(name, attempt), errors);
-    } catch (const StartFailure& failure) {
-        dropattempt(attempt);
-        throw Failed{"无法启动 svnadmin：\r\n", failure.what()};
-    }
-    if (code != 0) {
-        dropattempt(attempt);
-        throw Failed{"svnadmin 报告：\r\n", toolreason(code, errors)};
-    }
+        std::string errors;
+        int code;
+        try {
+            code = runhidden(createrepositoryline(name, attempt), errors);
+        } catch (const StartFailure& failure) {
+            throw Failed{"无法启动 svnadmin：\r\n", failure.what()};
+        }
+        if (code != 0) throw Failed{"svnadmin 报告：\r\n", toolreason(code, errors)};
 
-    // svnadmin's own settings allow anonymous reading: without the template the repository
-    // never reaches the root.
-    try {
-        copytemplateinto(staged);
-    } catch (const FileError& error) {
+        // svnadmin's own settings allow anonymous reading: without the template the repository
+        // never reaches the root.
+        try {
+            copytemplateinto(staged);
+        } catch (const FileError& error) {
+            fail("无法复制配置模板：\r\n", "", error);
+        }
+        try {
+            detail::replacecontent(movenote(), attempt + "\n" + name);
+        } catch (const FileError& error) {
+            fail("无法写入暂存文件夹：\r\n", movenote(), error);
+        }
+        try {
+            detail::movefolder(staged, root);
+        } catch (const FileError& error) {
+            fail("无法把新库移到库文件夹：\r\n", root, error);
+        }
+    } catch (const Failed&) {
         dropattempt(attempt);
-        fail("无法复制配置模板：\r\n", "", error);
-    }
-    try {
-        detail::replacecontent(movenote(), attempt + "\n" + name);
-    } catch (const FileError& error) {
-        dropattempt(attempt);
-        fail("无法写入暂存文件夹：\r\n", movenote(), error);
-    }
-    try {
-        detail::movefolder(staged, root);
-    } catch (const FileError& error) {
-        dropattempt(attempt);
-        fail("无法把新库移到库文件夹：\r\n", root, error);
+        throw;
     }
     try {
         addsection(name);

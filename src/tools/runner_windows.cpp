@@ -120,32 +120,28 @@ Answer runcaptured(const Command& command, std::chrono::milliseconds limit) {
     line.push_back(L'\0');
 
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    HANDLE reader = nullptr, writer = nullptr;
-    if (!CreatePipe(&reader, &writer, &inheritable, 0)) startfailure(GetLastError());
-    SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+    Handle reader, writer;
+    if (!CreatePipe(&reader.value, &writer.value, &inheritable, 0)) startfailure(GetLastError());
+    SetHandleInformation(reader.value, HANDLE_FLAG_INHERIT, 0);
 
     // Only the pipe's end is inherited, nothing else of ours.
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     std::vector<char> storage(size);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    HANDLE inherited[] = {writer};
+    HANDLE inherited[] = {writer.value};
     const bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
                         UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
                                                   inherited, sizeof inherited, nullptr, nullptr);
-    if (!listed) {
-        const DWORD error = GetLastError();
-        CloseHandle(reader);
-        CloseHandle(writer);
-        startfailure(error);
-    }
+    // The error is read first; the pipe closes only as the failure is thrown.
+    if (!listed) startfailure(GetLastError());
 
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
     startup.StartupInfo.wShowWindow = SW_HIDE;
     startup.StartupInfo.hStdInput = nullptr;
-    startup.StartupInfo.hStdOutput = writer;
+    startup.StartupInfo.hStdOutput = writer.value;
     startup.StartupInfo.hStdError = nullptr;
     startup.lpAttributeList = attributes;
     PROCESS_INFORMATION process{};
@@ -154,22 +150,20 @@ Answer runcaptured(const Command& command, std::chrono::milliseconds limit) {
                                         nullptr, &startup.StartupInfo, &process);
     const DWORD starterror = GetLastError();
     DeleteProcThreadAttributeList(attributes);
-    CloseHandle(writer);
-    if (!started) {
-        CloseHandle(reader);
-        startfailure(starterror);
-    }
+    writer.reset();
+    if (!started) startfailure(starterror);
     CloseHandle(process.hThread);
 
     Answer answer;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto drain = [&] {
         DWORD available = 0;
-        while (PeekNamedPipe(reader, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+        while (PeekNamedPipe(reader.value, nullptr, 0, nullptr, &available, nullptr) &&
+               available > 0) {
             char buffer[4096];
             DWORD got = 0;
-            if (!ReadFile(reader, buffer, available < sizeof buffer ? available : sizeof buffer,
-                          &got, nullptr) ||
+            if (!ReadFile(reader.value, buffer,
+                          available < sizeof buffer ? available : sizeof buffer, &got, nullptr) ||
                 got == 0)
                 return;
             answer.output.append(buffer, got);
@@ -196,7 +190,6 @@ Answer runcaptured(const Command& command, std::chrono::milliseconds limit) {
         if (GetExitCodeProcess(process.hProcess, &code)) answer.code = static_cast<int>(code);
     }
     CloseHandle(process.hProcess);
-    CloseHandle(reader);
     return answer;
 }
 

@@ -24,7 +24,8 @@ ServiceState queryservice(std::chrono::milliseconds limit) {
 }
 
 ServiceCommands servicecommands() {
-    return {"orvane_n", "net start orvane_n", "sc query orvane_n", "eventvwr.msc"};
+    return {"orvane_n", startserviceline().windowstext, queryserviceline().windowstext,
+            "eventvwr.msc"};
 }
 
 }  // namespace orvane

@@ -17,6 +17,7 @@
 #include "support/childprocess.h"
 #include "support/svnserver.h"
 #include "support/testsupport.h"
+#include "tools/creationkill.h"
 #include "tools/repository.h"
 
 namespace orvane {
@@ -43,24 +44,6 @@ struct Installation : test::TempInstallation {
         return path("backupsys/svnroot/" + name);
     }
 };
-
-// Distinct names of ASCII letters: aa, ab, ... so that each round has its own.
-std::string nameof(int round) {
-    std::string name = "k";
-    for (int n = round;; n /= 26) {
-        name += static_cast<char>('a' + n % 26);
-        if (n < 26) break;
-    }
-    return name;
-}
-
-int sections(const std::string& authz, const std::string& name) {
-    int count = 0;
-    const std::string header = "[" + name + ":/]\r\n";
-    for (auto at = authz.find(header); at != std::string::npos; at = authz.find(header, at + 1))
-        if (at == 0 || authz[at - 1] == '\n') ++count;
-    return count;
-}
 
 // Every folder below the repository root has the template's settings.
 void expectonlytemplated(const Installation& installation, const std::string& settings) {
@@ -94,7 +77,7 @@ TEST(CreationKill, NeverARepositoryWithoutTheTemplateAndTheNextCreationSucceeds)
     const auto begin = Clock::now();
     int inroot = 0, finished = 0, anonymousrefused = 0;
     for (int round = 0; round < ORVANE_CREATION_KILLS; ++round) {
-        const std::string name = nameof(round);
+        const std::string name = test::nameof(round);
         SCOPED_TRACE(name);
         {
             test::ChildProcess child({ORVANE_CREATECHILD, installation.root(), name});
@@ -111,16 +94,16 @@ TEST(CreationKill, NeverARepositoryWithoutTheTemplateAndTheNextCreationSucceeds)
             const auto anonymous = test::runsvn({"ls", server.url(name)});
             EXPECT_NE(anonymous.exitcode, 0) << anonymous.output;
             if (anonymous.exitcode != 0) ++anonymousrefused;
-            if (sections(installation.read("conf/authz"), name) == 1) ++finished;
+            if (test::sections(installation.read("conf/authz"), name) == 1) ++finished;
         }
         // A creation that got as far as its section is complete; any other is made by the next
         // creation of the name, with one section and the template.
-        if (sections(installation.read("conf/authz"), name) == 0) {
+        if (test::sections(installation.read("conf/authz"), name) == 0) {
             recorder.messages.clear();
             EXPECT_TRUE(createitem(name, [] { return true; }));
             EXPECT_EQ(recorder.texts(), std::vector<std::string>{"创建库成功！"});
         }
-        EXPECT_EQ(sections(installation.read("conf/authz"), name), 1);
+        EXPECT_EQ(test::sections(installation.read("conf/authz"), name), 1);
         EXPECT_EQ(test::readbytes(folder + "/conf/svnserve.conf"), settings);
         if (HasFailure()) break;
     }
@@ -128,8 +111,8 @@ TEST(CreationKill, NeverARepositoryWithoutTheTemplateAndTheNextCreationSucceeds)
     expectonlytemplated(installation, settings);
     // A user with a rule reads them; anonymous users are refused.
     installation.write("conf/authz", installation.read("conf/authz") + "[/]\r\nalice = r\r\n");
-    EXPECT_EQ(test::runsvn({"ls", server.url(nameof(0))}, "alice", "alicepw").exitcode, 0);
-    EXPECT_NE(test::runsvn({"ls", server.url(nameof(0))}).exitcode, 0);
+    EXPECT_EQ(test::runsvn({"ls", server.url(test::nameof(0))}, "alice", "alicepw").exitcode, 0);
+    EXPECT_NE(test::runsvn({"ls", server.url(test::nameof(0))}).exitcode, 0);
 
     // Killed svnadmins may still have been writing into the staging folder; once they are done,
     // a creation leaves nothing there.

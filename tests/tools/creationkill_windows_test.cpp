@@ -17,6 +17,7 @@
 #include "config/installation.h"
 #include "support/childprocess.h"
 #include "support/testsupport.h"
+#include "tools/creationkill.h"
 #include "tools/repository.h"
 
 namespace orvane {
@@ -44,23 +45,6 @@ struct Installation : test::TempInstallation {
     }
 };
 
-int sections(const std::string& authz, const std::string& name) {
-    int count = 0;
-    const std::string header = "[" + name + ":/]\r\n";
-    for (auto at = authz.find(header); at != std::string::npos; at = authz.find(header, at + 1))
-        if (at == 0 || authz[at - 1] == '\n') ++count;
-    return count;
-}
-
-std::string nameof(int round) {
-    std::string name = "k";
-    for (int n = round;; n /= 26) {
-        name += static_cast<char>('a' + n % 26);
-        if (n < 26) break;
-    }
-    return name;
-}
-
 TEST(WindowsCreationKill, NeverARepositoryWithoutTheTemplateAndTheNextCreationSucceeds) {
     Installation installation;
     test::MessageRecorder recorder;
@@ -75,7 +59,7 @@ TEST(WindowsCreationKill, NeverARepositoryWithoutTheTemplateAndTheNextCreationSu
     std::uniform_int_distribution<long> moment(0, full.count() * 6 / 5);
     int inroot = 0;
     for (int round = 0; round < ORVANE_CREATION_KILLS; ++round) {
-        const std::string name = nameof(round);
+        const std::string name = test::nameof(round);
         SCOPED_TRACE(name);
         {
             test::ChildProcess child({ORVANE_CREATECHILD, AppPath, name});
@@ -88,12 +72,12 @@ TEST(WindowsCreationKill, NeverARepositoryWithoutTheTemplateAndTheNextCreationSu
             ++inroot;
             EXPECT_EQ(test::readbytes(folder + "\\conf\\svnserve.conf"), templatetext);
         }
-        if (sections(test::readbytes(AuthzPath), name) == 0) {
+        if (test::sections(test::readbytes(AuthzPath), name) == 0) {
             recorder.messages.clear();
             EXPECT_TRUE(createitem(name, [] { return true; }));
             EXPECT_EQ(recorder.texts(), std::vector<std::string>{"创建库成功！"});
         }
-        EXPECT_EQ(sections(test::readbytes(AuthzPath), name), 1);
+        EXPECT_EQ(test::sections(test::readbytes(AuthzPath), name), 1);
         EXPECT_EQ(test::readbytes(folder + "\\conf\\svnserve.conf"), templatetext);
         if (HasFailure()) break;
     }

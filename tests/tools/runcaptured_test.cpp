@@ -57,26 +57,24 @@ TEST(Runcaptured, StopsTheCommandsChildrenAtTheLimit) {
     ASSERT_TRUE(answer.timedout);
     const pid_t grandchild = static_cast<pid_t>(std::atol(answer.output.c_str()));
     ASSERT_GT(grandchild, 0);
+    // The grandchild's state letter from /proc, or `unread` when there is none to read.
+    const auto stateof = [grandchild](char unread) {
+        const std::string state = "/proc/" + std::to_string(grandchild) + "/stat";
+        std::FILE* file = std::fopen(state.c_str(), "r");
+        char status = unread;
+        if (file) {
+            if (std::fscanf(file, "%*d %*s %c", &status) != 1) status = unread;
+            std::fclose(file);
+        }
+        return status;
+    };
     // Gone, or a zombie of init's at most: signal 0 finds no live process to stop.
     const auto until = std::chrono::steady_clock::now() + 5s;
     while (kill(grandchild, 0) == 0 && std::chrono::steady_clock::now() < until) {
-        const std::string state = "/proc/" + std::to_string(grandchild) + "/stat";
-        std::FILE* file = std::fopen(state.c_str(), "r");
-        char status = '?';
-        if (file) {
-            std::fscanf(file, "%*d %*s %c", &status);
-            std::fclose(file);
-        }
-        if (status == 'Z') break;
+        if (stateof('?') == 'Z') break;
     }
-    const std::string state = "/proc/" + std::to_string(grandchild) + "/stat";
-    std::FILE* file = std::fopen(state.c_str(), "r");
-    char status = 'Z';
-    if (file) {
-        if (std::fscanf(file, "%*d %*s %c", &status) != 1) status = 'Z';
-        std::fclose(file);
-    }
-    EXPECT_EQ(status, 'Z');
+    // A process that is gone has no state to read: that counts as stopped.
+    EXPECT_EQ(stateof('Z'), 'Z');
 }
 
 TEST(Runcaptured, AProgramThatCannotStartThrows) {

@@ -10,6 +10,7 @@
 #include "support/testsupport.h"
 #include "tools/doubles.h"
 #include "tools/service.h"
+#include "tools/systemctltest.h"
 #include "tools/systemdunit.h"
 
 namespace orvane {
@@ -30,17 +31,8 @@ case " $SYSTEMCTL_FAIL " in *" $1 "*) exit 3;; esac
 exit 0
 )sh";
 
-struct ServiceTest : ::testing::Test {
-    test::TempInstallation installation;
-    test::MessageRecorder recorder;
-    std::string units = installation.path("units");
-    std::string unit = units + "/orvane_n.service";
-    std::string log = installation.path("systemctl.log");
-    test::ScopedEnvironment unitfolder{"ORVANE_SYSTEMD_UNIT_DIR", units};
-    test::ScopedEnvironment program{"ORVANE_SYSTEMCTL", installation.path("systemctl")};
-    test::ScopedEnvironment logfile{"SYSTEMCTL_LOG", log};
-
-    ServiceTest() { test::writescript(installation.path("systemctl"), systemctldouble); }
+struct ServiceTest : test::SystemctlTest {
+    ServiceTest() : SystemctlTest(systemctldouble) {}
     Lines calls() const { return test::loglines(log); }
     void forget() const { fs::remove(log); }
 };
@@ -54,6 +46,21 @@ TEST_F(ServiceTest, InstallWritesTheUnitEnablesAndStarts) {
     EXPECT_EQ(calls(), (Lines{"daemon-reload (present)", "enable orvane_n.service (present)",
                               "start orvane_n.service (present)"}));
     EXPECT_EQ(test::readbytes(unit), systemd::unittext(true));
+}
+
+// The lines after the first of a message about a service that does not run: the unit and the
+// exact commands, as the account that runs the program types them.
+std::string howtostart() {
+    const std::string user = geteuid() == 0 ? "" : "--user ";
+    return "服务名：orvane_n.service\n"
+           "启动服务：systemctl " +
+           user +
+           "start orvane_n.service\n"
+           "查看状态和停止的原因：systemctl " +
+           user +
+           "status orvane_n.service\n"
+           "系统日志：journalctl " +
+           user + "-u orvane_n.service";
 }
 
 const char* const FailedInstall =
@@ -78,17 +85,8 @@ TEST_F(ServiceTest, InstallingTwiceSaysItIsInstalledAndStartsNothingTheSecondTim
     recorder.messages.clear();
     forget();
     installservice();
-    const std::string user = geteuid() == 0 ? "" : "--user ";
-    EXPECT_EQ(recorder.texts(), (Lines{"服务已经安装，但没有在运行，客户端现在连不上。\n"
-                                       "服务名：orvane_n.service\n"
-                                       "启动服务：systemctl " +
-                                       user +
-                                       "start orvane_n.service\n"
-                                       "查看状态和停止的原因：systemctl " +
-                                       user +
-                                       "status orvane_n.service\n"
-                                       "系统日志：journalctl " +
-                                       user + "-u orvane_n.service"}));
+    EXPECT_EQ(recorder.texts(),
+              (Lines{"服务已经安装，但没有在运行，客户端现在连不上。\n" + howtostart()}));
     EXPECT_EQ(calls(), (Lines{"is-active orvane_n.service (present)"}));
 }
 
@@ -114,19 +112,8 @@ TEST_F(ServiceTest, FailedEnableSaysSoStartsNothingAndRemovesTheUnit) {
 // did not start says so. Without a running systemd (a container, WSL) reload and start fail
 // while enable, which only makes links, succeeds.
 TEST_F(ServiceTest, OnlyAStartedServiceIsReportedAsInstalled) {
-    // It names the unit and the exact commands, as the account that runs the program types them.
-    const std::string user = geteuid() == 0 ? "" : "--user ";
     const std::string notrunning =
-        "服务已经安装，但没有启动成功，客户端现在还连不上。\n"
-        "服务名：orvane_n.service\n"
-        "启动服务：systemctl " +
-        user +
-        "start orvane_n.service\n"
-        "查看状态和停止的原因：systemctl " +
-        user +
-        "status orvane_n.service\n"
-        "系统日志：journalctl " +
-        user + "-u orvane_n.service";
+        "服务已经安装，但没有启动成功，客户端现在还连不上。\n" + howtostart();
     const struct {
         const char* failing;
         std::string message;

@@ -13,6 +13,7 @@
 #include "support/testsupport.h"
 #include "tools/doubles.h"
 #include "tools/service.h"
+#include "tools/systemctltest.h"
 
 namespace orvane {
 namespace {
@@ -31,17 +32,8 @@ esac
 exit 0
 )sh";
 
-struct ServiceStateTest : ::testing::Test {
-    test::TempInstallation installation;
-    test::MessageRecorder recorder;
-    std::string units = installation.path("units");
-    std::string unit = units + "/orvane_n.service";
-    std::string log = installation.path("systemctl.log");
-    test::ScopedEnvironment unitfolder{"ORVANE_SYSTEMD_UNIT_DIR", units};
-    test::ScopedEnvironment program{"ORVANE_SYSTEMCTL", installation.path("systemctl")};
-    test::ScopedEnvironment logfile{"SYSTEMCTL_LOG", log};
-
-    ServiceStateTest() { test::writescript(installation.path("systemctl"), systemctldouble); }
+struct ServiceStateTest : test::SystemctlTest {
+    ServiceStateTest() : SystemctlTest(systemctldouble) {}
     void writeunit() const {
         fs::create_directories(units);
         test::writebytes(unit, "[Unit]\n");
