@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "config/files.h"
 #include "config/installation.h"
 
 namespace orvane {
@@ -85,6 +86,9 @@ void FileWatch::settle() {
         settle_.start();
         return;
     }
+    // The fingerprints, the trees' refill and the fault report all describe one reading of each
+    // file; a message shown on the way ends that, so what follows it reads anew.
+    ReadOnce once;
     const std::size_t passwd = fingerprint(passwdpath_);
     const std::size_t authz = fingerprint(authzpath_);
     const std::size_t root = entries(rootpath_);
