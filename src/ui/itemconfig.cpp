@@ -9,6 +9,7 @@
 
 #include "config/access.h"
 #include "config/authz.h"
+#include "config/files.h"
 #include "config/guardedsave.h"
 #include "config/installation.h"
 #include "config/listings.h"
@@ -43,6 +44,8 @@ int widest(const QFontMetrics& metrics, const QStringList& texts) {
 }  // namespace
 
 ItemConfig* ItemConfig::load(QWidget* parent) {
+    // The rules, the listings and what svnserve grants come from one reading of each file.
+    ReadOnce once;
     const std::string item = CurrentItem;
     RuleTable rules;
     try {
