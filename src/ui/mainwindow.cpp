@@ -206,8 +206,13 @@ void Main::showEvent(QShowEvent* event) {
 
 void Main::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    // The start-up's question, still on its way, already answers the first activation.
+    const bool first = !activated_;
+    activated_ = true;
+    if (first && servicestate_->reading()) return;
     // The service may have been started or stopped outside meanwhile.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) servicestate_->refresh();
+    servicestate_->refresh();
 }
 
 void Main::closeEvent(QCloseEvent* event) {
