@@ -27,6 +27,7 @@
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "ui/translation.h"
+#include "ui/userrows.h"
 
 namespace {
 
@@ -86,8 +87,10 @@ struct Administrator {
         if (!dialog) return false;
         QAbstractItemModel* rows = dialog->findChild<QAbstractItemView*>("UserRows")->model();
         for (const auto& [user, column] : ticks)
-            rows->setData(rows->index(user, QByteArray(column) == "read" ? 1 : 2), Qt::Checked,
-                          Qt::CheckStateRole);
+            rows->setData(
+                rows->index(user, QByteArray(column) == "read" ? orvane::UserRows::ReadColumn
+                                                               : orvane::UserRows::WriteColumn),
+                Qt::Checked, Qt::CheckStateRole);
         click(dialog, "Command1");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return !toplevel("ItemConfig");
