@@ -28,6 +28,7 @@
 #include "ui/nametree.h"
 #include "ui/translation.h"
 #include "ui/userrows.h"
+#include "uitest.h"
 
 namespace {
 
@@ -116,11 +117,7 @@ int main(int argc, char* argv[]) {
     orvane::uitest::providetools(installation);
     installation.write("conf/passwd", "[users]\r\n");
     installation.write("conf/authz", "");
-    installation.write(
-        "conf/svnserve.conf",
-        "[general]\r\nanon-access = none\r\nauth-access = write\r\n"
-        "password-db = ../../../../conf/passwd\r\nauthz-db = ../../../../conf/authz\r\n"
-        "realm = Orvane\r\n");
+    installation.write("conf/svnserve.conf", orvane::uitest::RepositoryTemplate);
     orvane::installtranslation();
     // The windows' messages while the administrator works are taken as read.
     orvane::setmessagehandler([](const orvane::Message&) {});
