@@ -10,6 +10,7 @@
 #include "config/authzsections.h"
 #include "config/configfile.h"
 #include "config/faults.h"
+#include "config/files.h"
 #include "config/installation.h"
 
 // What svnserve 1.14 grants at a repository's root, the way its access check arrives there:
@@ -377,12 +378,13 @@ Effective effectiveaccess(const std::string& item, const std::string& user) {
 
 std::vector<Effective> effectiveaccess(const std::string& item,
                                        const std::vector<std::string>& users) {
-    return answersof(readfile(AuthzPath), item, users);
+    const auto content = readshared(AuthzPath);
+    return answersof(*content, item, users);
 }
 
 Effective anonymousaccess(const std::string& item) {
-    const std::string content = readfile(AuthzPath);
-    return Model(content, item).answer(std::nullopt);
+    const auto content = readshared(AuthzPath);
+    return Model(*content, item).answer(std::nullopt);
 }
 
 }  // namespace orvane

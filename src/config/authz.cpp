@@ -8,6 +8,7 @@
 #include "config/authzsections.h"
 #include "config/configfile.h"
 #include "config/edit.h"
+#include "config/files.h"
 #include "config/installation.h"
 #include "config/messages.h"
 #include "config/text.h"
@@ -181,7 +182,8 @@ bool emptiesinvertedgroup(std::string_view content, const std::string& user) {
 }  // namespace
 
 RuleTable getitemrules(const std::string& item) {
-    const std::string content = readfile(AuthzPath);
+    const auto shared = readshared(AuthzPath);
+    const std::string& content = *shared;
     const std::string key = rootkey(item);
     RuleTable rules;
     bool inside = false;

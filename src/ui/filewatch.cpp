@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "config/files.h"
 #include "config/installation.h"
+#include "ui/localtext.h"
 
 namespace orvane {
 
@@ -14,10 +16,6 @@ namespace {
 // How long changes are gathered before they are told: an editor's save or a copy's rename
 // comes as several events.
 constexpr int SettleMilliseconds = 150;
-
-QString qpath(const std::string& path) {
-    return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
-}
 
 // The bytes' fingerprint; a file that cannot be read has its own. At start-up it comes from the
 // reading the trees were filled from.
@@ -33,7 +31,7 @@ std::size_t fingerprint(const std::string& path) {
 // The names in the repository folder: a repository made, removed or renamed.
 std::size_t entries(const std::string& path) {
     const QStringList names =
-        QDir(qpath(path))
+        QDir(localtext(path))
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     return std::hash<QString>()(names.join(QChar(0))) ^ std::size_t(names.size());
 }
@@ -64,10 +62,10 @@ void FileWatch::watchall() {
     // What is watched already stays; what was replaced, removed or made meanwhile is added.
     QStringList wanted;
     for (const std::string* path : {&passwdpath_, &authzpath_}) {
-        const QString file = qpath(*path);
+        const QString file = localtext(*path);
         wanted << file << QFileInfo(file).absolutePath();
     }
-    wanted << qpath(rootpath_);
+    wanted << localtext(rootpath_);
     wanted.removeDuplicates();
     const QStringList watched = watcher_.files() + watcher_.directories();
     for (const QString& path : wanted)
@@ -85,6 +83,9 @@ void FileWatch::settle() {
         settle_.start();
         return;
     }
+    // The fingerprints, the trees' refill and the fault report all describe one reading of each
+    // file; a message shown on the way ends that, so what follows it reads anew.
+    ReadOnce once;
     const std::size_t passwd = fingerprint(passwdpath_);
     const std::size_t authz = fingerprint(authzpath_);
     const std::size_t root = entries(rootpath_);

@@ -9,10 +9,12 @@
 
 #include "config/access.h"
 #include "config/authz.h"
+#include "config/files.h"
 #include "config/guardedsave.h"
 #include "config/installation.h"
 #include "config/listings.h"
 #include "tools/repository.h"
+#include "ui/localtext.h"
 #include "ui/messagebox.h"
 #include "ui/rowsview.h"
 #include "ui/twips.h"
@@ -30,10 +32,6 @@ constexpr int WidestName = 2400;
 // How many of the longest texts are measured for a column's width.
 constexpr int Measured = 64;
 
-QString local(const std::string& bytes) {
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 int widest(const QFontMetrics& metrics, const QStringList& texts) {
     int width = 0;
     for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
@@ -43,6 +41,8 @@ int widest(const QFontMetrics& metrics, const QStringList& texts) {
 }  // namespace
 
 ItemConfig* ItemConfig::load(QWidget* parent) {
+    // The rules, the listings and what svnserve grants come from one reading of each file.
+    ReadOnce once;
     const std::string item = CurrentItem;
     RuleTable rules;
     try {
@@ -118,8 +118,8 @@ ItemConfig::ItemConfig(QWidget* parent)
 
 void ItemConfig::setrows(UserRows* rows) {
     rows_ = rows;
-    const QString address = local(checkoutaddress(ItemName));
-    address_->setText(QString::fromUtf8("库 ") + local(ItemName) +
+    const QString address = localtext(checkoutaddress(ItemName));
+    address_->setText(QString::fromUtf8("库 ") + localtext(ItemName) +
                       QString::fromUtf8(" 的检出地址：") + address);
     address_->setToolTip(address);
     view_->setModel(rows);

@@ -24,6 +24,7 @@
 #include "ui/filewatch.h"
 #include "ui/itemadd.h"
 #include "ui/itemconfig.h"
+#include "ui/localtext.h"
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "ui/pictures.h"
@@ -59,10 +60,6 @@ bool selection(const NameTree* tree, const char* warning, std::string& name) {
     if (tree->selectedname(name)) return true;
     notice(warning, PleaseNote);
     return false;
-}
-
-QString shown(const std::string& bytes) {
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 bool sameproblem(const RepositoryProblem& a, const RepositoryProblem& b) {
@@ -138,7 +135,7 @@ Main::Main() {
     connect(deluserbutton, &QPushButton::clicked, this, &Main::deleteuser);
 
     // A repository node tells where to check it out, and its menu copies that.
-    TreeView1->settooltip([](const std::string& item) { return shown(checkoutaddress(item)); });
+    TreeView1->settooltip([](const std::string& item) { return localtext(checkoutaddress(item)); });
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TreeView1, &QWidget::customContextMenuRequested, this, &Main::itemmenu);
 
@@ -206,8 +203,13 @@ void Main::showEvent(QShowEvent* event) {
 
 void Main::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    // The start-up's question, still on its way, already answers the first activation.
+    const bool first = !activated_;
+    activated_ = true;
+    if (first && servicestate_->reading()) return;
     // The service may have been started or stopped outside meanwhile.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) servicestate_->refresh();
+    servicestate_->refresh();
 }
 
 void Main::closeEvent(QCloseEvent* event) {
@@ -306,7 +308,7 @@ void Main::itemmenu(const QPoint& place) {
     QAction* copy = menu.addAction(QString::fromUtf8("复制检出地址"));
     copy->setObjectName("copyaddress");
     if (menu.exec(TreeView1->viewport()->mapToGlobal(place)) == copy)
-        QApplication::clipboard()->setText(shown(checkoutaddress(item)));
+        QApplication::clipboard()->setText(localtext(checkoutaddress(item)));
 }
 
 void Main::followfiles(bool passwd, bool authz) {

@@ -77,6 +77,7 @@ private:
     std::optional<std::string> passwdfault_, authzfault_;
     QPointer<QWidget> itemadd_, itemconfig_, userconfig_;
     bool centred_ = false;
+    bool activated_ = false;  // the window has been active once
     bool closed_ = false;
 };
 

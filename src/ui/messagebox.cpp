@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "config/messages.h"
+#include "ui/localtext.h"
 
 namespace orvane {
 
@@ -29,7 +30,7 @@ void showbox(const Message& message) {
     QMessageBox box(
         message.icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
         QString::fromUtf8(message.title),
-        QString::fromUtf8(message.text) + QString::fromLocal8Bit(message.filebytes) +
+        QString::fromUtf8(message.text) + localtext(message.filebytes) +
             QString::fromUtf8(message.tail),
         QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
@@ -49,9 +50,7 @@ void notice(const char* text, const char* title, bool informationicon) {
 
 bool confirm(QWidget* parent, const char* text, const char* title, const std::string& target) {
     QString question = QString::fromUtf8(text);
-    if (!target.empty())
-        question += QStringLiteral("\n\n") +
-                    QString::fromLocal8Bit(target.data(), static_cast<qsizetype>(target.size()));
+    if (!target.empty()) question += QStringLiteral("\n\n") + localtext(target);
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), question,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);

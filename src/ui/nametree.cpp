@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "ui/localtext.h"
 #include "ui/pictures.h"
 
 namespace orvane {
@@ -61,10 +62,7 @@ public:
 
     const std::string& name(int row) const { return names_[static_cast<std::size_t>(row)]; }
     // Decoded when asked for: the view asks only for the nodes it shows.
-    QString text(int row) const {
-        const std::string& bytes = name(row);
-        return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    }
+    QString text(int row) const { return localtext(name(row)); }
     void markexpanded(int row) { expanded_[static_cast<std::size_t>(row)] = true; }
     bool expanded(int row) const { return expanded_[static_cast<std::size_t>(row)]; }
 

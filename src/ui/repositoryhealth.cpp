@@ -2,16 +2,14 @@
 
 #include <QStringList>
 
+#include "ui/localtext.h"
+
 namespace orvane {
 
 namespace {
 
-QString shown(const std::string& bytes) {
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 QString section(const std::string& item) {
-    return QStringLiteral("[") + shown(item) + QStringLiteral(":/]");
+    return QStringLiteral("[") + localtext(item) + QStringLiteral(":/]");
 }
 
 // What is wrong, in a few words. The texts are decoded once: a large installation may have a
@@ -92,18 +90,18 @@ QString problemsmessage(const std::vector<RepositoryProblem>& problems) {
     std::string templated;  // the last repository whose fix is the template, said once
     for (const RepositoryProblem& problem : problems) {
         text += QString::fromUtf8("\n%1：%2。\n    对客户端：%3。\n")
-                    .arg(shown(problem.item), what(problem), meaning(problem));
+                    .arg(localtext(problem.item), what(problem), meaning(problem));
         if (problem.problem == Problem::NoSection)
             fixes << QString::fromUtf8(
                          "%1：在访问权限文件里添加 %2 节，之后它出现在列表里，可以设置权限。")
-                         .arg(shown(problem.item), section(problem.item));
+                         .arg(localtext(problem.item), section(problem.item));
         if (takestemplate(problem.problem) && templated != problem.item) {
             templated = problem.item;
             fixes
                 << QString::fromUtf8(
                        "%1：把它的 conf/svnserve.conf 换成模板的设置，从此它使用这里的用户和权限，"
                        "不允许匿名访问；它自己原来的用户从此不能再登录。")
-                       .arg(shown(problem.item));
+                       .arg(localtext(problem.item));
         }
     }
     if (fixes.isEmpty()) return text;
@@ -119,11 +117,11 @@ QString fixfailedmessage(const std::vector<RepositoryProblem>& failed) {
             text += QString::fromUtf8(
                         "\n%1：没能在访问权限文件里添加 %2 节：这个文件无法修改，"
                         "或者 svnserve 拒绝这个文件，需要先修正它。")
-                        .arg(shown(problem.item), section(problem.item));
+                        .arg(localtext(problem.item), section(problem.item));
         else
             text += QString::fromUtf8(
                         "\n%1：没能把模板复制成它的 conf/svnserve.conf：这个文件无法写入。")
-                        .arg(shown(problem.item));
+                        .arg(localtext(problem.item));
     }
     return text;
 }

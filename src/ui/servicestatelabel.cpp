@@ -77,9 +77,7 @@ void ServiceStateLabel::ask() {
         if (again_) {
             again_ = false;
             ask();
-            return;
         }
-        emit answered();
     });
     thread->start();
 }

@@ -21,9 +21,6 @@ public:
     // Whether an answer is still outstanding.
     bool reading() const { return reading_ != nullptr; }
 
-signals:
-    void answered();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

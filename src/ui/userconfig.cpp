@@ -13,6 +13,7 @@
 #include "config/messages.h"
 #include "config/passwd.h"
 #include "ui/charfilter.h"
+#include "ui/localtext.h"
 #include "ui/messagebox.h"
 #include "ui/textbox.h"
 #include "ui/twips.h"
@@ -83,9 +84,8 @@ void UserConfig::load() {
     if (!EditUserName.empty()) {
         editing_ = true;
         editname_ = EditUserName;
-        UserName->setText(QString::fromLocal8Bit(QByteArray::fromStdString(EditUserName)));
-        PassWord->setText(
-            QString::fromLocal8Bit(QByteArray::fromStdString(getpassword(EditUserName))));
+        UserName->setText(localtext(EditUserName));
+        PassWord->setText(localtext(getpassword(EditUserName)));
         UserName->setReadOnly(true);
         QPalette colours = UserName->palette();
         // Qt knows no colour of inactive window borders; the inactive window colour is what

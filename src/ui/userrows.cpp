@@ -4,13 +4,11 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "ui/localtext.h"
+
 namespace orvane {
 
 namespace {
-
-QString text(const std::string& bytes) {
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 QString accessword(const std::string& access) {
     if (access == "rw") return QString::fromUtf8("读写");
@@ -21,7 +19,7 @@ QString accessword(const std::string& access) {
 // The deciding rule lines on one line, however they were joined.
 QString rulelines(const std::string& because) {
     QStringList lines;
-    for (const QString& line : text(because).split(QLatin1Char('\n'))) {
+    for (const QString& line : localtext(because).split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty()) lines.append(trimmed);
     }
@@ -107,7 +105,7 @@ QVariant UserRows::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     switch (index.column()) {
         case NameColumn:
-            if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return text(names_[row]);
+            if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return localtext(names_[row]);
             break;
         case ReadColumn:
         case WriteColumn: {
@@ -181,7 +179,7 @@ QStringList UserRows::longestnames(int count) const {
     QStringList result;
     for (std::size_t k :
          largest(names_.size(), count, [this](std::size_t k) { return names_[k].size(); }))
-        result.append(text(names_[k]));
+        result.append(localtext(names_[k]));
     return result;
 }
 

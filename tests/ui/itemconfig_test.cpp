@@ -20,6 +20,7 @@
 #include "ui/lockwaitcursor.h"
 #include "ui/mainwindow.h"
 #include "ui/nametree.h"
+#include "ui/userrows.h"
 #include "uitest.h"
 
 using namespace orvane;
@@ -28,9 +29,6 @@ using namespace orvane::uitest;
 namespace {
 
 using Ticks = QList<QPair<bool, bool>>;  // read and write box of each row
-
-// The columns of UserRows.
-constexpr int NameColumn = 0, ReadColumn = 1, WriteColumn = 2, ActualColumn = 3;
 
 }  // namespace
 
@@ -56,7 +54,7 @@ class ItemConfigTest : public QObject, public WindowFixture {
     }
     static QAbstractItemModel* model(QWidget* dialog) { return view(dialog)->model(); }
     static int columnof(const char* column) {
-        return QByteArray(column) == "read" ? ReadColumn : WriteColumn;
+        return QByteArray(column) == "read" ? UserRows::ReadColumn : UserRows::WriteColumn;
     }
     static QModelIndex cell(QWidget* dialog, int row, int column) {
         return model(dialog)->index(row, column);
@@ -73,10 +71,10 @@ class ItemConfigTest : public QObject, public WindowFixture {
                                        Qt::CheckStateRole));
     }
     static QString name(QWidget* dialog, int row) {
-        return cell(dialog, row, NameColumn).data().toString();
+        return cell(dialog, row, UserRows::NameColumn).data().toString();
     }
     static QString actual(QWidget* dialog, int row) {
-        return cell(dialog, row, ActualColumn).data().toString();
+        return cell(dialog, row, UserRows::ActualColumn).data().toString();
     }
     static int rows(QWidget* dialog) { return model(dialog)->rowCount(); }
     static Ticks ticks(QWidget* dialog) {
@@ -140,8 +138,10 @@ private slots:
         QCOMPARE(ticks(dialog), expected);
         QCOMPARE(name(dialog, 0), QStringLiteral("alice"));
         QCOMPARE(name(dialog, 1), QStringLiteral("bob"));
-        QCOMPARE(model(dialog)->headerData(ReadColumn, Qt::Horizontal).toString(), utf8("读权限"));
-        QCOMPARE(model(dialog)->headerData(WriteColumn, Qt::Horizontal).toString(), utf8("写权限"));
+        QCOMPARE(model(dialog)->headerData(UserRows::ReadColumn, Qt::Horizontal).toString(),
+                 utf8("读权限"));
+        QCOMPARE(model(dialog)->headerData(UserRows::WriteColumn, Qt::Horizontal).toString(),
+                 utf8("写权限"));
     }
 
     void asectionofthesamerepositorylatercountstoo() {
@@ -264,18 +264,19 @@ private slots:
         QAbstractItemView* rowsview = view(dialog);
         QCOMPARE(name(dialog, 199), QStringLiteral("user199"));
         const QRect visible = rowsview->viewport()->rect();
-        QVERIFY(!visible.intersects(rowsview->visualRect(cell(dialog, 199, WriteColumn))));
+        QVERIFY(
+            !visible.intersects(rowsview->visualRect(cell(dialog, 199, UserRows::WriteColumn))));
 
         QScrollBar* bar = rowsview->verticalScrollBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
         bar->setValue(bar->maximum());
         QCoreApplication::processEvents();
-        for (int column : {NameColumn, ReadColumn, WriteColumn})
+        for (int column : {UserRows::NameColumn, UserRows::ReadColumn, UserRows::WriteColumn})
             QVERIFY(visible.contains(rowsview->visualRect(cell(dialog, 199, column))));
         // The last row ends the view: no empty space below it.
-        const QRect last = rowsview->visualRect(cell(dialog, 199, WriteColumn));
+        const QRect last = rowsview->visualRect(cell(dialog, 199, UserRows::WriteColumn));
         QVERIFY(visible.bottom() - last.bottom() < last.height());
-        QCOMPARE(rowsview->indexAt(last.center()), cell(dialog, 199, WriteColumn));
+        QCOMPARE(rowsview->indexAt(last.center()), cell(dialog, 199, UserRows::WriteColumn));
         QTest::mouseClick(rowsview->viewport(), Qt::LeftButton, {}, last.center());
         QVERIFY(ticked(dialog, "write", 199));
         QVERIFY(ticked(dialog, "read", 199));
@@ -365,16 +366,16 @@ private slots:
     void amouseclickticksaboxanditspartner() {
         start("[users]\r\nalice = a\r\nbob = b\r\n", "[proj:/]\r\n");
         QWidget* dialog = open();
-        mouseclick(dialog, 0, WriteColumn);
+        mouseclick(dialog, 0, UserRows::WriteColumn);
         QCOMPARE(ticks(dialog), (Ticks{{true, true}, {false, false}}));
-        mouseclick(dialog, 0, ReadColumn, true);  // on the box itself
+        mouseclick(dialog, 0, UserRows::ReadColumn, true);  // on the box itself
         QCOMPARE(ticks(dialog), (Ticks{{false, false}, {false, false}}));
-        mouseclick(dialog, 1, ReadColumn);  // on its caption
+        mouseclick(dialog, 1, UserRows::ReadColumn);  // on its caption
         QCOMPARE(ticks(dialog), (Ticks{{false, false}, {true, false}}));
-        mouseclick(dialog, 1, NameColumn);  // the name ticks nothing
+        mouseclick(dialog, 1, UserRows::NameColumn);  // the name ticks nothing
         QCOMPARE(ticks(dialog), (Ticks{{false, false}, {true, false}}));
         // Two clicks in a row are two clicks, as on a check box.
-        const QRect place = view(dialog)->visualRect(cell(dialog, 1, WriteColumn));
+        const QRect place = view(dialog)->visualRect(cell(dialog, 1, UserRows::WriteColumn));
         QTest::mouseDClick(view(dialog)->viewport(), Qt::LeftButton, {}, place.center());
         QCOMPARE(ticks(dialog), (Ticks{{false, false}, {true, false}}));
     }
@@ -389,18 +390,18 @@ private slots:
         QCOMPARE(dialog->focusWidget(), rowsview);
         // The first key goes to the first box.
         QTest::keyClick(rowsview, Qt::Key_Space);
-        QCOMPARE(rowsview->currentIndex(), cell(dialog, 0, ReadColumn));
+        QCOMPARE(rowsview->currentIndex(), cell(dialog, 0, UserRows::ReadColumn));
         QCOMPARE(ticks(dialog), (Ticks{{true, false}, {true, false}}));
         QTest::keyClick(rowsview, Qt::Key_Right);
-        QCOMPARE(rowsview->currentIndex(), cell(dialog, 0, WriteColumn));
+        QCOMPARE(rowsview->currentIndex(), cell(dialog, 0, UserRows::WriteColumn));
         QTest::keyClick(rowsview, Qt::Key_Right);  // the boxes are the end of a row
-        QCOMPARE(rowsview->currentIndex(), cell(dialog, 0, WriteColumn));
+        QCOMPARE(rowsview->currentIndex(), cell(dialog, 0, UserRows::WriteColumn));
         QTest::keyClick(rowsview, Qt::Key_Space);
         QTest::keyClick(rowsview, Qt::Key_Down);
-        QCOMPARE(rowsview->currentIndex(), cell(dialog, 1, WriteColumn));
+        QCOMPARE(rowsview->currentIndex(), cell(dialog, 1, UserRows::WriteColumn));
         QTest::keyClick(rowsview, Qt::Key_Left);
         QTest::keyClick(rowsview, Qt::Key_Left);
-        QCOMPARE(rowsview->currentIndex(), cell(dialog, 1, ReadColumn));
+        QCOMPARE(rowsview->currentIndex(), cell(dialog, 1, UserRows::ReadColumn));
         QTest::keyClick(rowsview, Qt::Key_Space);
         QCOMPARE(ticks(dialog), (Ticks{{true, true}, {false, false}}));
         QTest::keyClick(rowsview, Qt::Key_Space);
@@ -441,19 +442,19 @@ private slots:
         QAbstractItemView* rowsview = view(dialog);
         auto* table = dialog->findChild<QTableView*>("UserRows");
         QVERIFY(table);
-        const int width = table->columnWidth(NameColumn);
+        const int width = table->columnWidth(UserRows::NameColumn);
         QVERIFY(width >
                 rowsview->fontMetrics().horizontalAdvance(QString::fromStdString(longname)));
         QVERIFY(width < dialog->width() / 2);
-        QCOMPARE(table->columnViewportPosition(ReadColumn), width);
-        QCOMPARE(cell(dialog, 1, NameColumn).data(Qt::ToolTipRole).toString(),
+        QCOMPARE(table->columnViewportPosition(UserRows::ReadColumn), width);
+        QCOMPARE(cell(dialog, 1, UserRows::NameColumn).data(Qt::ToolTipRole).toString(),
                  QString::fromStdString(longname));
-        QCOMPARE(cell(dialog, 2, NameColumn).data(Qt::ToolTipRole).toString(),
+        QCOMPARE(cell(dialog, 2, UserRows::NameColumn).data(Qt::ToolTipRole).toString(),
                  QString::fromStdString(toolong));
         QCOMPARE(name(dialog, 2), QString::fromStdString(toolong));
         // The boxes of the longest row are still in view.
         QVERIFY(rowsview->viewport()->rect().contains(
-            rowsview->visualRect(cell(dialog, 2, WriteColumn))));
+            rowsview->visualRect(cell(dialog, 2, UserRows::WriteColumn))));
     }
 
     void thecheckoutaddressisshownwiththerepository() {
@@ -488,7 +489,7 @@ private slots:
         QWidget* dialog = open();
         QCOMPARE(QStringList({actual(dialog, 0), actual(dialog, 1)}), expected);
         for (int row = 0; row < 2; ++row)
-            QCOMPARE(cell(dialog, row, ActualColumn).data(Qt::ToolTipRole).toString(),
+            QCOMPARE(cell(dialog, row, UserRows::ActualColumn).data(Qt::ToolTipRole).toString(),
                      expected[row]);
     }
 
@@ -509,7 +510,7 @@ private slots:
         QCOMPARE(actual(dialog, 1), QString());
         // The note can be read: its column starts in view, the tool tip holds it whole.
         auto* table = dialog->findChild<QTableView*>("UserRows");
-        QVERIFY(table->columnViewportPosition(ActualColumn) < table->viewport()->width());
+        QVERIFY(table->columnViewportPosition(UserRows::ActualColumn) < table->viewport()->width());
     }
 
     // While the save waits for another copy's lock the wait cursor is up, and it goes with

@@ -8,7 +8,6 @@
 #include <QToolTip>
 
 #include "config/installation.h"
-#include "tools/repository.h"
 #include "ui/mainwindow.h"
 #include "ui/nametree.h"
 #include "uitest.h"
@@ -17,10 +16,6 @@ using namespace orvane;
 using namespace orvane::uitest;
 
 namespace {
-
-QString address(const char* item) {
-    return QString::fromLocal8Bit(checkoutaddress(item).c_str());
-}
 
 // What one context menu showed, and a click on one of its entries (or none).
 struct MenuSeen {
@@ -69,16 +64,16 @@ private slots:
     void cleanup() { QCOMPARE(end(), QStringList()); }
 
     void eachnodetellsitscheckoutaddress() {
-        QCOMPARE(items()->nodetooltip(0), address("proj"));
-        QCOMPARE(items()->nodetooltip(1), address("Site"));
-        QVERIFY(address("Site").startsWith("svn://"));
-        QVERIFY(address("Site").endsWith("/Site"));
+        QCOMPARE(items()->nodetooltip(0), checkoutaddresstext("proj"));
+        QCOMPARE(items()->nodetooltip(1), checkoutaddresstext("Site"));
+        QVERIFY(checkoutaddresstext("Site").startsWith("svn://"));
+        QVERIFY(checkoutaddresstext("Site").endsWith("/Site"));
         // As the pointer rests on the node.
         const QPoint place = items()->noderect(1).center();
         QHelpEvent help(QEvent::ToolTip, place, items()->viewport()->mapToGlobal(place));
         QApplication::sendEvent(items()->viewport(), &help);
         QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
-        QCOMPARE(QToolTip::text(), address("Site"));
+        QCOMPARE(QToolTip::text(), checkoutaddresstext("Site"));
         QToolTip::hideText();
         // The user tree's nodes have none.
         QCOMPARE(window->findChild<NameTree*>("TreeView2")->nodetooltip(0), QString());
@@ -90,7 +85,7 @@ private slots:
         const MenuSeen seen = menuat(items()->noderect(1).center(), "copyaddress");
         QVERIFY(seen.shown);
         QCOMPARE(seen.entries, QStringList({utf8("复制检出地址")}));
-        QCOMPARE(QApplication::clipboard()->text(), address("Site"));
+        QCOMPARE(QApplication::clipboard()->text(), checkoutaddresstext("Site"));
         // A right click selects the node it hit, as in every tree.
         QCOMPARE(items()->selectedrows(), QList<int>({1}));
         // Nothing written, nothing asked.
@@ -130,7 +125,7 @@ private slots:
         });
         QTest::keyClick(items(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(shown);
-        QCOMPARE(QApplication::clipboard()->text(), address("Site"));
+        QCOMPARE(QApplication::clipboard()->text(), checkoutaddresstext("Site"));
     }
 
     void theemptypartofthetreehasnomenu() {

@@ -18,10 +18,6 @@ using namespace orvane::uitest;
 
 namespace {
 
-// The installation's template: a new repository uses the installation's files and no problem
-// of it is told.
-const char* const Template = RepositoryTemplate;
-
 bool isfolder(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).isDir();
 }
@@ -47,7 +43,8 @@ class RepositoryButtonsTest : public QObject, public WindowFixture {
 private slots:
     void init() {
         begin("[users]\r\n", "[Demo:/]\r\nalice = rw\r\n");
-        installation->write("conf/svnserve.conf", Template);
+        // A new repository uses the installation's files, and no problem of it is told.
+        installation->write("conf/svnserve.conf", RepositoryTemplate);
         startmain();
     }
     void cleanup() { QCOMPARE(end(), QStringList()); }
@@ -97,7 +94,7 @@ private slots:
                  std::string("[Demo:/]\r\nalice = rw\r\n[Website:/]\r\n"));
         QVERIFY(isfolder(installation->path("backupsys/svnroot/Website/db")));
         QCOMPARE(installation->read("backupsys/svnroot/Website/conf/svnserve.conf"),
-                 std::string(Template));
+                 std::string(RepositoryTemplate));
         flushdeletes();
         QCOMPARE(windowcount("ItemAdd"), 0);
     }

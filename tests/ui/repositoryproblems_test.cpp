@@ -11,7 +11,6 @@
 
 #include "config/installation.h"
 #include "support/svnserver.h"
-#include "tools/repository.h"
 #include "ui/mainwindow.h"
 #include "ui/nametree.h"
 #include "ui/pictures.h"
@@ -32,10 +31,6 @@ QImage image(const QIcon& icon) {
     return icon.pixmap(20, 16).toImage();
 }
 
-QString address(const char* item) {
-    return QString::fromLocal8Bit(checkoutaddress(item).c_str());
-}
-
 }  // namespace
 
 class RepositoryProblemsTest : public QObject, public WindowFixture {
@@ -43,9 +38,7 @@ class RepositoryProblemsTest : public QObject, public WindowFixture {
 
     NameTree* items() { return window->findChild<NameTree*>("TreeView1"); }
     int row(const char* name) {
-        for (int i = 0; i < items()->nodecount(); ++i)
-            if (items()->nodetext(i) == QLatin1String(name)) return i;
-        return -1;
+        return static_cast<int>(nodetexts(items()).indexOf(QLatin1String(name)));
     }
 
     // A repository with the settings svnadmin gives it.
@@ -182,10 +175,10 @@ private slots:
         QCOMPARE(image(items()->nodepicture(row("Good"))), plain);
         QCOMPARE(image(items()->nodepicture(row("Ghost"))), marked);
         QCOMPARE(image(items()->nodepicture(row("Own"))), marked);
-        QCOMPARE(items()->nodetooltip(row("Good")), address("Good"));
+        QCOMPARE(items()->nodetooltip(row("Good")), checkoutaddresstext("Good"));
         const QStringList own = items()->nodetooltip(row("Own")).split('\n');
         QCOMPARE(own.size(), 3);
-        QCOMPARE(own[0], address("Own"));
+        QCOMPARE(own[0], checkoutaddresstext("Own"));
         QVERIFY(own[1].startsWith(utf8("注意：它的 conf/svnserve.conf 没有使用")));
         QVERIFY(own[2].startsWith(utf8("注意：它的设置允许不登录的匿名用户访问")));
         // No message for what the start-up says.

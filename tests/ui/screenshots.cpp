@@ -27,6 +27,8 @@
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "ui/translation.h"
+#include "ui/userrows.h"
+#include "uitest.h"
 
 namespace {
 
@@ -86,8 +88,10 @@ struct Administrator {
         if (!dialog) return false;
         QAbstractItemModel* rows = dialog->findChild<QAbstractItemView*>("UserRows")->model();
         for (const auto& [user, column] : ticks)
-            rows->setData(rows->index(user, QByteArray(column) == "read" ? 1 : 2), Qt::Checked,
-                          Qt::CheckStateRole);
+            rows->setData(
+                rows->index(user, QByteArray(column) == "read" ? orvane::UserRows::ReadColumn
+                                                               : orvane::UserRows::WriteColumn),
+                Qt::Checked, Qt::CheckStateRole);
         click(dialog, "Command1");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return !toplevel("ItemConfig");
@@ -113,11 +117,7 @@ int main(int argc, char* argv[]) {
     orvane::uitest::providetools(installation);
     installation.write("conf/passwd", "[users]\r\n");
     installation.write("conf/authz", "");
-    installation.write(
-        "conf/svnserve.conf",
-        "[general]\r\nanon-access = none\r\nauth-access = write\r\n"
-        "password-db = ../../../../conf/passwd\r\nauthz-db = ../../../../conf/authz\r\n"
-        "realm = Orvane\r\n");
+    installation.write("conf/svnserve.conf", orvane::uitest::RepositoryTemplate);
     orvane::installtranslation();
     // The windows' messages while the administrator works are taken as read.
     orvane::setmessagehandler([](const orvane::Message&) {});

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "platform.h"
+#include "tools/repository.h"
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "ui/servicestatelabel.h"
@@ -186,6 +187,10 @@ QStringList nodetexts(const NameTree* tree) {
     QStringList result;
     for (int i = 0; i < tree->nodecount(); ++i) result << tree->nodetext(i);
     return result;
+}
+
+QString checkoutaddresstext(const char* item) {
+    return QString::fromLocal8Bit(checkoutaddress(item).c_str());
 }
 
 void WindowFixture::begin() {

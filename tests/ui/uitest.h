@@ -91,6 +91,9 @@ void type(QWidget* widget, const QString& text);
 // The texts of the tree's nodes, in order.
 QStringList nodetexts(const NameTree* tree);
 
+// The repository's checkout address, as text.
+QString checkoutaddresstext(const char* item);
+
 // What the window tests share around each test: a fresh temporary installation with the
 // message boxes installed, an answerer for the boxes that no step expects, so that none
 // hangs, a guard that bounds every wait, and the main window on that installation. A test class
