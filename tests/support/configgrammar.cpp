@@ -531,4 +531,32 @@ std::string escaped(const std::string& bytes) {
     return text + "\"";
 }
 
+void Reports::add(std::uint64_t seed, const std::string& bytes, const std::string& what) {
+    if (!full())
+        texts.push_back("seed " + std::to_string(seed) + ": " + what +
+                        "\n  file: " + escaped(bytes));
+}
+
+std::string Reports::joined() const {
+    std::string text;
+    for (const auto& report : texts) text += report + "\n";
+    return text;
+}
+
+std::vector<std::optional<std::string>> askedusers(const AccessFile& file) {
+    std::vector<std::optional<std::string>> users{std::nullopt, strangeuser};
+    users.insert(users.end(), file.users.begin(), file.users.end());
+    return users;
+}
+
+std::vector<std::string> askedrepositories(const AccessFile& file) {
+    std::vector<std::string> repositories = file.repositories;
+    repositories.push_back(strangerepository);
+    return repositories;
+}
+
+std::string whom(const std::optional<std::string>& user) {
+    return user ? "user " + escaped(*user) : std::string("anonymous");
+}
+
 }  // namespace orvane::test::grammar
