@@ -217,23 +217,14 @@ TEST(Leftovers, OnlyOurOwnLeftoversOfThatFileGo) {
     EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nalice = a\r\n");
 }
 
-// An access file of about 1.3 MB: many repositories with a rule each and a group rule each.
-std::string largeaccessfile() {
-    std::string text;
-    for (int i = 0; text.size() < 1'300'000; ++i) {
-        const std::string n = std::to_string(i);
-        text += "[repo" + n + ":/]\r\nuser" + n + " = rw\r\n@group" + n + " = r\r\n";
-    }
-    return text;
-}
-
 // Four copies save on one large access file back to back: each waiting copy gets its turn, so
 // none is refused for want of the lock, however quickly the others come back for it.
 TEST(FileLock, FourCopiesSavingBackToBackAreNeverRefused) {
     constexpr int Copies = 4, Saves = ORVANE_FAIRSAVES;
     test::TempInstallation installation;
     installation.write("conf/passwd", "[users]\r\nalice = a\r\n");
-    installation.write("conf/authz", largeaccessfile());
+    const std::string large = test::largeaccessfile();
+    installation.write("conf/authz", large);
     const std::string go = installation.path("go");
     std::vector<std::unique_ptr<test::ChildProcess>> copies;
     for (int i = 0; i < Copies; ++i)
@@ -262,7 +253,7 @@ TEST(FileLock, FourCopiesSavingBackToBackAreNeverRefused) {
             EXPECT_NE(authz.find(section), std::string::npos) << section;
         }
     std::cout << "[ figures  ] " << Copies << " copies, " << Copies * Saves << " saves on "
-              << largeaccessfile().size() << " bytes: refused " << refused << ", longest save "
+              << large.size() << " bytes: refused " << refused << ", longest save "
               << longest / 1000 << " ms\n";
 }
 
