@@ -19,8 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/authz.h"
@@ -51,11 +52,6 @@ struct Folder {
     }
     fs::path path;
 };
-
-std::vector<std::unique_ptr<Folder>>& folders() {
-    static std::vector<std::unique_ptr<Folder>> list;
-    return list;
-}
 
 // `lines` user lines under a header.
 std::string passwdof(long lines) {
@@ -254,18 +250,12 @@ void Additemsection(benchmark::State& state) {
         });
 }
 
-// The check of an access file alone, in memory.
-void Check_Authz(benchmark::State& state) {
-    const std::string content = authzof(state.range(0));
+// The check of a file alone, in memory: `contentof` makes the file, `faultof` checks it.
+void check(benchmark::State& state, std::string (*contentof)(long),
+           std::optional<Fault> (*faultof)(std::string_view)) {
+    const std::string content = contentof(state.range(0));
     for (auto _ : state)
-        if (authzfault(content)) state.SkipWithError("the file was refused");
-    state.SetComplexityN(state.range(0));
-}
-
-void Check_Passwd(benchmark::State& state) {
-    const std::string content = passwdof(state.range(0));
-    for (auto _ : state)
-        if (passwdfault(content)) state.SkipWithError("the file was refused");
+        if (faultof(content)) state.SkipWithError("the file was refused");
     state.SetComplexityN(state.range(0));
 }
 
@@ -338,6 +328,14 @@ private:
 
 using Operation = void (*)(benchmark::State&);
 
+// Every benchmark runs on 1,000 to 1,000,000 lines, ten times more each step.
+void oversizes(benchmark::internal::Benchmark* registered) {
+    registered->RangeMultiplier(10)
+        ->Range(1000, 1000000)
+        ->ComputeStatistics("min", fastest)
+        ->Unit(benchmark::kMillisecond);
+}
+
 void registerat(const std::string& place, const Folder& folder) {
     struct Named {
         const char* name;
@@ -359,10 +357,7 @@ void registerat(const std::string& place, const Folder& folder) {
                 operation(state);
             });
         if (paired) registered->UseManualTime();
-        registered->RangeMultiplier(10)
-            ->Range(1000, 1000000)
-            ->ComputeStatistics("min", fastest)
-            ->Unit(benchmark::kMillisecond);
+        oversizes(registered);
     }
 }
 
@@ -375,21 +370,17 @@ const char* placeof(const char* variable, const char* fallback) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    folders().push_back(std::make_unique<Folder>(placeof("ORVANE_BENCH_DISK", "/var/tmp")));
-    folders().push_back(std::make_unique<Folder>(placeof("ORVANE_BENCH_TMPFS", "/dev/shm")));
-    registerat("disk", *folders()[0]);
-    registerat("tmpfs", *folders()[1]);
-    for (const auto& [name, check] :
-         {std::pair<const char*, Operation>{"memory/Check_Authz", Check_Authz},
-          std::pair<const char*, Operation>{"memory/Check_Passwd", Check_Passwd}})
-        benchmark::RegisterBenchmark(name, check)
-            ->RangeMultiplier(10)
-            ->Range(1000, 1000000)
-            ->ComputeStatistics("min", fastest)
-            ->Unit(benchmark::kMillisecond);
+    const Folder disk(placeof("ORVANE_BENCH_DISK", "/var/tmp"));
+    const Folder tmpfs(placeof("ORVANE_BENCH_TMPFS", "/dev/shm"));
+    registerat("disk", disk);
+    registerat("tmpfs", tmpfs);
+    oversizes(benchmark::RegisterBenchmark(
+        "memory/Check_Authz", [](benchmark::State& state) { check(state, authzof, authzfault); }));
+    oversizes(benchmark::RegisterBenchmark("memory/Check_Passwd", [](benchmark::State& state) {
+        check(state, passwdof, passwdfault);
+    }));
     Table table;
     benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();
-    folders().clear();
     return 0;
 }

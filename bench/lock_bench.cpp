@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "config/versions.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -29,11 +31,7 @@ int main(int argc, char** argv) {
         fs::temp_directory_path() / ("orvane-lockbench-" + std::to_string(getpid()));
     fs::create_directories(folder / "conf");
     std::ofstream(folder / "conf/passwd", std::ios::binary) << "[users]\r\nalice = a\r\n";
-    std::string authz;
-    for (int i = 0; authz.size() < 1'300'000; ++i) {
-        const std::string n = std::to_string(i);
-        authz += "[repo" + n + ":/]\r\nuser" + n + " = rw\r\n@group" + n + " = r\r\n";
-    }
+    const std::string authz = orvane::test::largeaccessfile();
     std::ofstream(folder / "conf/authz", std::ios::binary) << authz;
 
     const std::string go = (folder / "go").string();

@@ -67,6 +67,18 @@ std::int64_t now() {
         .count();
 }
 
+// As the program starts: one reading of each file for the listings and the fault report, the
+// main window shown and painted.
+std::unique_ptr<orvane::Main> startedwindow() {
+    auto once = std::make_unique<orvane::ReadOnce>();
+    auto window = std::make_unique<orvane::Main>();
+    window->show();
+    orvane::reportfaults();
+    once.reset();
+    settle(window.get());
+    return window;
+}
+
 // A whole program run, from starting the process to the main window shown and painted: the
 // child (this program with --cold) prints how long after the given start it got there.
 void ColdStartUp(benchmark::State& state) {
@@ -93,13 +105,7 @@ BENCHMARK(ColdStartUp)
 int coldstart(int argc, char** argv) {
     QApplication app(argc, argv);
     orvane::AppPath = argv[2];
-    // As the program starts: one reading of each file for the listings and the fault report.
-    auto once = std::make_unique<orvane::ReadOnce>();
-    orvane::Main window;
-    window.show();
-    orvane::reportfaults();
-    once.reset();
-    settle(&window);
+    const auto window = startedwindow();
     const std::int64_t shown = now();
     std::printf("%lld\n", static_cast<long long>(shown - std::atoll(argv[3])));
     return 0;
@@ -111,14 +117,9 @@ void StartUp(benchmark::State& state) {
     const auto files =
         installation(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        auto once = std::make_unique<orvane::ReadOnce>();
-        orvane::Main window;
-        window.show();
-        orvane::reportfaults();
-        once.reset();
-        settle(&window);
+        const auto window = startedwindow();
         state.PauseTiming();
-        window.close();
+        window->close();
         state.ResumeTiming();
     }
 }

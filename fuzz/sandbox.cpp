@@ -56,18 +56,6 @@ std::string tempbase() {
     return tmpdir && *tmpdir ? tmpdir : "/tmp";
 }
 
-void putfile(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) fail("cannot write " + path);
-    // Finished files, as an administrator leaves them: a file written a moment ago makes every
-    // save wait a little for its writer.
-    std::error_code ignored;
-    std::filesystem::last_write_time(
-        path, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1), ignored);
-}
-
 }  // namespace
 
 void makesandbox() {
@@ -87,6 +75,18 @@ void makesandbox() {
 
 void removesandbox() {
     removeroot();
+}
+
+void putfile(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) fail("cannot write " + path);
+    // Finished files, as an administrator leaves them: a file written a moment ago makes every
+    // save wait a little for its writer.
+    std::error_code ignored;
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1), ignored);
 }
 
 void putfiles(const std::string& passwd, const std::string& authz) {

@@ -12,6 +12,10 @@ void makesandbox();
 // Removes that folder now, for a process that is about to crash.
 void removesandbox();
 
+// Puts the file at `path` in place with exactly these bytes, finished as an administrator
+// leaves it.
+void putfile(const std::string& path, const std::string& bytes);
+
 // Puts the two configuration files in place with exactly these bytes.
 void putfiles(const std::string& passwd, const std::string& authz);
 

@@ -1,5 +1,3 @@
-#include <fstream>
-
 #include "calls.h"
 #include "checks.h"
 #include "config/authz.h"
@@ -8,6 +6,7 @@
 #include "failure.h"
 #include "files.h"
 #include "names.h"
+#include "sandbox.h"
 
 namespace orvane::fuzz {
 
@@ -82,22 +81,18 @@ void checksaveuser(const std::string& rawname, const std::string& rawpassword) {
     othersunchanged("saving", name, others, users);
 }
 
-void writeauthz(const std::string& bytes) {
-    std::ofstream(AuthzPath, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // The access file `authz` as the removal of the user's access makes it; itself when that
 // removal fails.
 std::string withoutaccess(const std::string& authz, const std::string& name) {
     const std::string now = readfiles().authz;
-    writeauthz(authz);
+    putfile(AuthzPath, authz);
     try {
         removeuserrules(name);
     } catch (const FileError&) {
     } catch (const RefusedEdit&) {
     }
     const std::string result = readfiles().authz;
-    writeauthz(now);
+    putfile(AuthzPath, now);
     return result;
 }
 

@@ -16,46 +16,32 @@
 namespace orvane {
 namespace {
 
+using test::grammar::accessfiles;
+using test::grammar::askedrepositories;
+using test::grammar::askedusers;
 using test::grammar::escaped;
+using test::grammar::Reports;
+using test::grammar::whom;
 namespace svn = test::svn;
 
-constexpr std::uint64_t files = 4000;
-constexpr std::size_t reportlimit = 5;
-
 using Users = std::vector<std::optional<std::string>>;
-
-Users usersof(const test::grammar::AccessFile& file) {
-    Users users{std::nullopt, std::string("carol")};
-    users.insert(users.end(), file.users.begin(), file.users.end());
-    return users;
-}
-
-std::vector<std::string> repositoriesof(const test::grammar::AccessFile& file) {
-    auto repositories = file.repositories;
-    repositories.push_back("omega");
-    return repositories;
-}
 
 // svnauthz's words for the core's answers.
 std::string asoracle(const std::string& access) {
     return access.empty() ? "no" : access;
 }
 
-std::string whom(const std::optional<std::string>& user) {
-    return user ? "user " + escaped(*user) : std::string("anonymous");
-}
-
 using Model =
     std::function<std::vector<Effective>(std::string_view, const std::string&, const Users&)>;
 
 // What a model says that Subversion does not, for the first few files where it differs.
-std::vector<std::string> differences(const Model& model) {
-    std::vector<std::string> reports;
-    for (std::uint64_t seed = 0; seed < files && reports.size() < reportlimit; ++seed) {
+Reports differences(const Model& model) {
+    Reports reports;
+    for (std::uint64_t seed = 0; seed < accessfiles && !reports.full(); ++seed) {
         const auto file = test::grammar::accessfile(seed);
-        const auto users = usersof(file);
+        const auto users = askedusers(file);
         std::string found;
-        for (const auto& repository : repositoriesof(file)) {
+        for (const auto& repository : askedrepositories(file)) {
             std::vector<svn::AccessQuestion> questions;
             for (const auto& user : users) questions.push_back({user, repository, "/"});
             const auto oracle = svn::authzaccess(file.bytes, questions);
@@ -69,22 +55,14 @@ std::vector<std::string> differences(const Model& model) {
             }
             if (!found.empty()) break;
         }
-        if (!found.empty())
-            reports.push_back("seed " + std::to_string(seed) + ": " + found +
-                              "\n  file: " + escaped(file.bytes));
+        if (!found.empty()) reports.add(seed, file.bytes, found);
     }
     return reports;
 }
 
-std::string joined(const std::vector<std::string>& reports) {
-    std::string text;
-    for (const auto& report : reports) text += report + "\n";
-    return text;
-}
-
 TEST(DifferentialAccess, TheRootAccessIsSubversionsForEveryoneInEveryRepository) {
     const auto reports = differences(effectiveaccessof);
-    EXPECT_TRUE(reports.empty()) << joined(reports);
+    EXPECT_TRUE(reports.texts.empty()) << reports.joined();
 }
 
 // The file-reading forms give the same answers as the one from bytes.
@@ -96,7 +74,7 @@ TEST(DifferentialAccess, TheFileFormsReadTheAccessFile) {
         const std::vector<std::string> named = file.users;
         Users users(named.begin(), named.end());
         users.push_back(std::nullopt);
-        for (const auto& repository : repositoriesof(file)) {
+        for (const auto& repository : askedrepositories(file)) {
             const auto expected = effectiveaccessof(file.bytes, repository, users);
             const auto many = effectiveaccess(repository, named);
             ASSERT_EQ(many.size(), named.size());
@@ -117,21 +95,21 @@ TEST(DifferentialAccess, TheHarnessCatchesAWrongModelAndTheSampleHoldsTheHardCas
     const Model nothing = [](std::string_view, const std::string&, const Users& users) {
         return std::vector<Effective>(users.size());
     };
-    EXPECT_FALSE(differences(nothing).empty());
+    EXPECT_FALSE(differences(nothing).texts.empty());
     // Every user asked as the stranger: rules by name would not count.
     const Model stranger = [](std::string_view bytes, const std::string& item, const Users& users) {
         Users asked;
-        for (const auto& user : users) asked.push_back(user ? std::string("carol") : user);
+        for (const auto& user : users) asked.push_back(user ? test::grammar::strangeuser : user);
         return effectiveaccessof(bytes, item, asked);
     };
-    EXPECT_FALSE(differences(stranger).empty());
+    EXPECT_FALSE(differences(stranger).texts.empty());
 
     std::size_t global = 0, glob = 0, group = 0, token = 0, inverted = 0, refused = 0, granted = 0,
                 anonymous = 0;
-    for (std::uint64_t seed = 0; seed < files; ++seed) {
+    for (std::uint64_t seed = 0; seed < accessfiles; ++seed) {
         const auto file = test::grammar::accessfile(seed);
-        const auto users = usersof(file);
-        for (const auto& repository : repositoriesof(file)) {
+        const auto users = askedusers(file);
+        for (const auto& repository : askedrepositories(file)) {
             const auto answers = effectiveaccessof(file.bytes, repository, users);
             for (std::size_t i = 0; i < users.size(); ++i) {
                 const auto& because = answers[i].because;

@@ -22,29 +22,14 @@
 namespace orvane {
 namespace {
 
+using test::grammar::accessfiles;
 using test::grammar::escaped;
+using test::grammar::passwordfiles;
+using test::grammar::Reports;
+using test::grammar::strangerepository;
+using test::grammar::strangeuser;
+using test::grammar::whom;
 namespace svn = test::svn;
-
-constexpr std::uint64_t accessfiles = 4000;
-constexpr std::uint64_t passwordfiles = 4000;
-// A wrong rule usually shows on many files; a handful of them is enough to find it.
-constexpr std::size_t reportlimit = 5;
-
-// Failures with what reproduces them: the seed and the file's bytes as a pasteable literal.
-struct Reports {
-    bool full() const { return texts.size() >= reportlimit; }
-    void add(std::uint64_t seed, const std::string& bytes, const std::string& what) {
-        if (!full())
-            texts.push_back("seed " + std::to_string(seed) + ": " + what +
-                            "\n  file: " + escaped(bytes));
-    }
-    std::string joined() const {
-        std::string text;
-        for (const auto& report : texts) text += report + "\n";
-        return text;
-    }
-    std::vector<std::string> texts;
-};
 
 // svnserve compares password-file names after folding ASCII letters, and saveuser trims spaces.
 std::string folded(std::string name) {
@@ -275,18 +260,12 @@ TEST(DifferentialHarness, TheSampleCoversEveryLineKindAndEveryRefusal) {
 
 // ---- Access file edits -------------------------------------------------------------------
 
-const std::string strangeuser = "carol";
-const std::string strangerepository = "omega";
-
 // Every question of one file: anonymous, each user it names and a stranger; each repository it
 // names and a stranger; "/" and each path of its path sections.
 std::vector<svn::AccessQuestion> questionsof(const test::grammar::AccessFile& file) {
-    std::vector<std::optional<std::string>> users{std::nullopt, strangeuser};
-    users.insert(users.end(), file.users.begin(), file.users.end());
-    std::vector<std::string> repositories = file.repositories;
-    repositories.push_back(strangerepository);
+    const auto repositories = test::grammar::askedrepositories(file);
     std::vector<svn::AccessQuestion> questions;
-    for (const auto& user : users)
+    for (const auto& user : test::grammar::askedusers(file))
         for (const auto& repository : repositories)
             for (const auto& path : file.paths) questions.push_back({user, repository, path});
     return questions;
@@ -311,9 +290,8 @@ std::string accesschanges(const std::vector<svn::AccessQuestion>& questions,
     for (std::size_t i = 0; i < questions.size() && shown < 3; ++i) {
         if (about.covers(questions[i]) || before[i] == after[i]) continue;
         const auto& q = questions[i];
-        changes += "\n  " + (q.user ? "user " + escaped(*q.user) : std::string("anonymous")) +
-                   " on " + escaped(q.repository + ":" + q.path) + ": " + before[i] + " -> " +
-                   after[i];
+        changes += "\n  " + whom(q.user) + " on " + escaped(q.repository + ":" + q.path) + ": " +
+                   before[i] + " -> " + after[i];
         ++shown;
     }
     return changes;
@@ -674,7 +652,7 @@ TEST(DifferentialReads, PasswordsAndUserListAsSvnserveReadsThem) {
 // only the rest of the file shows: a repeated header, a rule of an undefined group or alias,
 // a group that names an unknown group or itself, an indented line, a second [groups].
 struct Audit {
-    std::size_t sure = 0, unsure = 0, wrong = 0;
+    std::size_t sure = 0, unsure = 0;
 };
 Audit& audit() {
     static Audit counts;
@@ -717,22 +695,19 @@ TEST(DifferentialEdits, TheCheckOfAnEditsChangesAgreesWithTheFullCheck) {
             return;
         }
         ++audit().sure;
-        if (refused) {
-            ++audit().wrong;
+        if (refused)
             sink->add(currentseed, currentfile,
                       currentcall +
                           ": sure from its changes that svnserve accepts the result, "
                           "which the full check refuses");
-        }
     };
     for (std::uint64_t seed = 0; seed < accessfiles && !reports.full(); ++seed) {
         const auto file = test::grammar::accessfile(seed);
         currentseed = seed;
         currentfile = file.bytes;
         auto edits = accessedits(seed, file);
+        const std::string repository = file.repositories.empty() ? "repo" : file.repositories[0];
         for (const auto& section : hostilesections(file)) {
-            const std::string repository =
-                file.repositories.empty() ? "repo" : file.repositories[0];
             edits.push_back(
                 {"saveitemsection(" + escaped(repository) + ", " + escaped(section) + ")",
                  About{std::nullopt, repository},

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -26,19 +25,11 @@
 namespace orvane {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string Child = ORVANE_LOCKCHILD;
 constexpr auto Startup = 30s;  // a generous bound for a child to start, also under Wine
-
-int temporariesof(const std::string& folder, const std::string& name) {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (detail::istemporaryof<char>(entry.path().filename().string(), name)) ++count;
-    return count;
-}
 
 // The child ends with 0 when it could take the lock of `path`, 1 when it was refused.
 std::optional<int> childtakes(const std::string& path) {
@@ -190,11 +181,11 @@ TEST(Leftovers, KilledWriterLeavesNoTemporaryFileAfterTheNextSave) {
     ASSERT_TRUE(test::waitforfile(marker, Startup));
     writer.kill();
     // What a killed writer leaves: its complete temporary file, and the old file.
-    EXPECT_EQ(temporariesof(installation.path("conf"), "passwd"), 1);
+    EXPECT_EQ(test::temporariesof(installation.path("conf"), "passwd"), 1);
     EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nalice = a\r\n");
 
     EXPECT_TRUE(saveuser("bob", "b", ""));
-    EXPECT_EQ(temporariesof(installation.path("conf"), "passwd"), 0);
+    EXPECT_EQ(test::temporariesof(installation.path("conf"), "passwd"), 0);
     EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nalice = a\r\nbob = b\r\n\r\n");
 }
 
@@ -226,23 +217,14 @@ TEST(Leftovers, OnlyOurOwnLeftoversOfThatFileGo) {
     EXPECT_EQ(installation.read("conf/passwd"), "[users]\r\nalice = a\r\n");
 }
 
-// An access file of about 1.3 MB: many repositories with a rule each and a group rule each.
-std::string largeaccessfile() {
-    std::string text;
-    for (int i = 0; text.size() < 1'300'000; ++i) {
-        const std::string n = std::to_string(i);
-        text += "[repo" + n + ":/]\r\nuser" + n + " = rw\r\n@group" + n + " = r\r\n";
-    }
-    return text;
-}
-
 // Four copies save on one large access file back to back: each waiting copy gets its turn, so
 // none is refused for want of the lock, however quickly the others come back for it.
 TEST(FileLock, FourCopiesSavingBackToBackAreNeverRefused) {
     constexpr int Copies = 4, Saves = ORVANE_FAIRSAVES;
     test::TempInstallation installation;
     installation.write("conf/passwd", "[users]\r\nalice = a\r\n");
-    installation.write("conf/authz", largeaccessfile());
+    const std::string large = test::largeaccessfile();
+    installation.write("conf/authz", large);
     const std::string go = installation.path("go");
     std::vector<std::unique_ptr<test::ChildProcess>> copies;
     for (int i = 0; i < Copies; ++i)
@@ -271,7 +253,7 @@ TEST(FileLock, FourCopiesSavingBackToBackAreNeverRefused) {
             EXPECT_NE(authz.find(section), std::string::npos) << section;
         }
     std::cout << "[ figures  ] " << Copies << " copies, " << Copies * Saves << " saves on "
-              << largeaccessfile().size() << " bytes: refused " << refused << ", longest save "
+              << large.size() << " bytes: refused " << refused << ", longest save "
               << longest / 1000 << " ms\n";
 }
 
@@ -338,21 +320,21 @@ TEST(KillTest, EveryKillLeavesTheOldOrANewCompleteVersion) {
             version = *found;
         }
         // A killed writer leaves at most its own temporary file; the next one removes it.
-        const int left = temporariesof(installation.path("conf"), "authz");
+        const int left = test::temporariesof(installation.path("conf"), "authz");
         EXPECT_LE(left, 1) << "after kill " << round;
         temporaries += left;
         // Nor does any lock stay behind: this would wait and throw.
         ASSERT_NO_THROW(FileLock lock(path)) << "after kill " << round;
     }
     rewrite(path, test::versiontext(version + 1));
-    EXPECT_EQ(temporariesof(installation.path("conf"), "authz"), 0);
+    EXPECT_EQ(test::temporariesof(installation.path("conf"), "authz"), 0);
     EXPECT_EQ(torn, 0) << "torn files after " << kills << " kills";
     EXPECT_GT(version, first) << "no kill came after a complete rewrite";
     EXPECT_EQ(test::completeversion(test::readbytes(path)), version + 1);
     std::cout << "[ figures  ] kills " << kills << " within " << window.count() / 1000
               << " ms of the start, torn " << torn << ", unchanged " << unchanged
               << ", temporary files left by a kill " << temporaries << ", left at the end "
-              << temporariesof(installation.path("conf"), "authz") << '\n';
+              << test::temporariesof(installation.path("conf"), "authz") << '\n';
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The dialogs' saves with their checks: a repository or a user deleted while the dialog was
 // open is not brought back, decided under the save's own locks; and with another copy of the
-// program deleting users and repositories (deletechild) while saves run, no save leaves a rule
+// program deleting users and repositories (lockchild) while saves run, no save leaves a rule
 // of a deleted user or a section of a deleted repository.
 #include <gtest/gtest.h>
 
@@ -176,8 +176,8 @@ TEST(Saveitemrows, NoStaleRuleWhileAnotherCopyDeletes) {
     RuleTable rows;
     for (const auto& user : users) rows.push_back({user, "rw"});
 
-    test::ChildProcess child(
-        {ORVANE_DELETECHILD, installation.root(), joined(users), joined(items), go, markers});
+    test::ChildProcess child({ORVANE_LOCKCHILD, "deletions", installation.root(), joined(users),
+                              joined(items), go, markers});
     test::writebytes(go, "go");
     std::set<std::string> stale;  // deleted users and repositories found in the file again
     int saved = 0, gone = 0, deletedbefore = 0;
@@ -229,7 +229,7 @@ TEST(Saveuserchecked, NoDeletedUserBackWhileAnotherCopyDeletes) {
     fs::create_directories(markers);
     const std::string go = installation.path("go");
     test::ChildProcess child(
-        {ORVANE_DELETECHILD, installation.root(), joined(users), "", go, markers});
+        {ORVANE_LOCKCHILD, "deletions", installation.root(), joined(users), "", go, markers});
     test::writebytes(go, "go");
     std::set<std::string> back;
     int saved = 0, gone = 0;

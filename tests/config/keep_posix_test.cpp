@@ -274,8 +274,7 @@ TEST(KeepPosix, ASaveThatCannotKeepOwnerOrGroupWritesNothingAndSaysWhy) {
         EXPECT_EQ(statof(PasswdPath).st_ino, inode);
         EXPECT_EQ(statof(PasswdPath).st_uid, Alice);
         EXPECT_EQ(statof(PasswdPath).st_gid, Svn);
-        for (const auto& entry : fs::directory_iterator(installation.path("conf")))
-            EXPECT_FALSE(detail::istemporaryof<char>(entry.path().filename().string(), "passwd"));
+        EXPECT_EQ(test::temporariesof(installation.path("conf"), "passwd"), 0);
         // Nor did it leave a lock file that the owner could not open: the owner saves next.
         if (test::exists(PasswdPath + ".lock")) {
             EXPECT_EQ(statof(PasswdPath + ".lock").st_uid, Alice);

@@ -1,5 +1,5 @@
-// The other copy of the program in the lock and kill tests: it saves, holds a lock, stops
-// inside a replace, rewrites a file over and over, or deletes a user, until done or killed.
+// The other copy of the program in the lock, kill and stale-save tests: it saves, holds a lock,
+// stops inside a replace, rewrites a file over and over, or deletes, until done or killed.
 //   save APPPATH PREFIX COUNT GOFILE: COUNT saves of users PREFIX0..., once GOFILE exists
 //   hold PATH MARKER MILLISECONDS: holds PATH's lock, MARKER made once it is held
 //   try PATH: exit 0 when PATH's lock is taken, 1 when refused
@@ -10,6 +10,11 @@
 //   editor PATH MARKER: rewrites PATH in place, in two pieces, for ever
 //   timed APPPATH PREFIX COUNT GOFILE REPORT: COUNT saves of repository sections PREFIX0...,
 //     once GOFILE exists; REPORT gets the number refused and the longest in microseconds
+//   deletions APPPATH USERS ITEMS GOFILE MARKERS: once GOFILE exists, deletes users and
+//     repositories as the main window does, and now and then holds a file's lock for a while,
+//     as a slow save would. USERS and ITEMS are comma-separated names, deleted in that order,
+//     one repository after every few users; each deletion that has ended leaves a marker
+//     "user-NAME" or "item-NAME" in the folder MARKERS.
 // The exit code is the number of failed operations (at most 100); 101 is a wrong call.
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,8 +24,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "config/authz.h"
 #include "config/filelock.h"
@@ -29,6 +36,7 @@
 #include "config/messages.h"
 #include "config/passwd.h"
 #include "config/versions.h"
+#include "tools/repository.h"
 
 namespace {
 
@@ -48,13 +56,19 @@ void useinstallation(const std::string& folder) {
     setpaths();
 }
 
-int save(const std::string& folder, const std::string& prefix, int count, const std::string& go) {
-    useinstallation(folder);
-    // Both writers start together, so that their saves overlap.
+// Whether GOFILE came within about `limit` milliseconds: the copies start together, so that
+// their saves overlap.
+bool waitforgo(const std::string& go, int limit) {
     for (int waited = 0; !exists(go); ++waited) {
-        if (waited > 20000) return 100;
+        if (waited > limit) return false;
         std::this_thread::sleep_for(milliseconds(1));
     }
+    return true;
+}
+
+int save(const std::string& folder, const std::string& prefix, int count, const std::string& go) {
+    useinstallation(folder);
+    if (!waitforgo(go, 20000)) return 100;
     int failed = 0;
     for (int i = 0; i < count; ++i)
         if (!saveuser(prefix + std::to_string(i), "pw" + std::to_string(i), "")) ++failed;
@@ -140,10 +154,7 @@ int timed(const std::string& folder, const std::string& prefix, int count, const
           const std::string& report) {
     useinstallation(folder);
     setmessagehandler([](const Message&) {});
-    for (int waited = 0; !exists(go); ++waited) {
-        if (waited > 20000) return 100;
-        std::this_thread::sleep_for(milliseconds(1));
-    }
+    if (!waitforgo(go, 20000)) return 100;
     int failed = 0;
     std::chrono::microseconds longest{0};
     for (int i = 0; i < count; ++i) {
@@ -155,6 +166,52 @@ int timed(const std::string& folder, const std::string& prefix, int count, const
     }
     std::ofstream(report, std::ios::binary) << failed << ' ' << longest.count() << '\n';
     return failed < 100 ? failed : 100;
+}
+
+std::vector<std::string> names(const std::string& list) {
+    std::vector<std::string> result;
+    std::stringstream in(list);
+    for (std::string name; std::getline(in, name, ',');)
+        if (!name.empty()) result.push_back(name);
+    return result;
+}
+
+bool deletionfailed;
+
+int deletions(const std::string& folder, const std::string& userlist, const std::string& itemlist,
+              const std::string& go, const std::string& markers) {
+    // A repository that is gone already is no failure of its deletion.
+    setmessagehandler([](const Message& message) {
+        if (message.text.rfind("库已经被移除", 0) != 0) deletionfailed = true;
+    });
+    useinstallation(folder);
+    const auto users = names(userlist);
+    const auto items = names(itemlist);
+    if (!waitforgo(go, 30000)) return 100;
+    int failures = 0;
+    std::size_t item = 0;
+    try {
+        for (std::size_t i = 0; i < users.size(); ++i) {
+            if (!saveuser(users[i], "x", "Yes")) ++failures;
+            touch(markers + "/user-" + users[i]);
+            if (i % 5 == 4 && item < items.size()) {
+                deletionfailed = false;
+                deleteitem(items[item], [] { return true; });
+                if (deletionfailed) ++failures;
+                touch(markers + "/item-" + items[item++]);
+            }
+            // A busy lock now and then: the other copy's saves wait for it.
+            if (i % 7 == 3) {
+                FileLock held(i % 2 ? AuthzPath : PasswdPath);
+                std::this_thread::sleep_for(milliseconds(25));
+            }
+            std::this_thread::sleep_for(milliseconds(4));
+        }
+    } catch (const FileError& error) {
+        std::cerr << "lockchild: " << error.what() << '\n';
+        return 100;
+    }
+    return failures < 100 ? failures : 100;
 }
 
 }  // namespace
@@ -175,6 +232,8 @@ int main(int argc, char** argv) {
         if (command == "timed" && argc == 7)
             return timed(argv[2], argv[3], std::atoi(argv[4]), argv[5], argv[6]);
         if (command == "delete" && argc == 4) return deleteuser(argv[2], argv[3]);
+        if (command == "deletions" && argc == 7)
+            return deletions(argv[2], argv[3], argv[4], argv[5], argv[6]);
         if (command == "churn" && argc == 5)
             return churn(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
                          argv[4]);

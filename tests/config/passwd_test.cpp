@@ -1,9 +1,6 @@
 // Reading and saving users in the password file.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "config/filesystem.h"
 #include "config/installation.h"
 #include "config/listings.h"

@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <iostream>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "config/failure.h"
-#include "config/filesystem.h"
 #include "config/installation.h"
 #include "config/passwd.h"
 #include "support/childprocess.h"
@@ -20,7 +18,6 @@
 namespace orvane {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
@@ -85,17 +82,6 @@ TEST(UserDeletion, BusyLockOfEitherFileDeletesNothing) {
     }
 }
 
-int temporaries(const std::string& folder) {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (detail::istemporaryof<char>(name, "passwd") ||
-            detail::istemporaryof<char>(name, "authz"))
-            ++count;
-    }
-    return count;
-}
-
 // Killed at random moments over the whole deletion: each file is either as it was or as the
 // deletion makes it, and the name leaves the password file only after the access is gone.
 TEST(UserDeletion, KilledDeletionNeverLeavesAGoneNameWithAccess) {
@@ -139,7 +125,9 @@ TEST(UserDeletion, KilledDeletionNeverLeavesAGoneNameWithAccess) {
         EXPECT_TRUE(saveuser("zed", "x", "Yes"));
         EXPECT_EQ(installation.read("conf/passwd"), PasswdAfter);
         EXPECT_EQ(installation.read("conf/authz"), AuthzAfter);
-        EXPECT_EQ(temporaries(installation.path("conf")), 0);
+        EXPECT_EQ(test::temporariesof(installation.path("conf"), "passwd") +
+                      test::temporariesof(installation.path("conf"), "authz"),
+                  0);
         if (HasFailure()) break;
     }
     std::cout << ORVANE_KILLS << " kills within " << full.count() * 6 / 5

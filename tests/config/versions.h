@@ -37,4 +37,15 @@ inline std::string editorversion(unsigned version) {
     return text + "# end of version " + std::to_string(version) + "\r\n";
 }
 
+// An access file of about 1.3 MB: many repositories with a rule each and a group rule each, for
+// copies that save on one large file back to back.
+inline std::string largeaccessfile() {
+    std::string text;
+    for (int i = 0; text.size() < 1'300'000; ++i) {
+        const std::string n = std::to_string(i);
+        text += "[repo" + n + ":/]\r\nuser" + n + " = rw\r\n@group" + n + " = r\r\n";
+    }
+    return text;
+}
+
 }  // namespace orvane::test

@@ -111,6 +111,17 @@ std::string assemble(Dice& dice, const std::vector<Line>& lines, bool withbom) {
     return bytes;
 }
 
+// The file's bytes from its lines: in a wild file sometimes a mark before a later line, which
+// svnserve refuses; sometimes one before the first line, which it skips.
+std::string finished(Dice& dice, bool wild, std::vector<Line>& lines) {
+    if (wild && dice.chance(3) && lines.size() > 1) {
+        const std::size_t at = 1 + dice.below(lines.size() - 1);
+        lines[at].text = markbefore(dice.below(3), lines[at].text);
+    }
+    if (!lines.empty() && dice.chance(4)) lines[0].text = markbefore(1, lines[0].text);
+    return assemble(dice, lines, dice.chance(12));
+}
+
 struct AccessMaker {
     explicit AccessMaker(std::uint64_t seed) : dice(seed), wild(dice.chance(50)) {}
 
@@ -352,12 +363,7 @@ struct AccessMaker {
         if (bad(6)) lines.push_back({"harry = rw"});
         if (bad(4)) lines.push_back({" harry = r"});
         for (const auto& block : blocks) lines.insert(lines.end(), block.begin(), block.end());
-        if (bad(3) && lines.size() > 1) {
-            const std::size_t at = 1 + dice.below(lines.size() - 1);
-            lines[at].text = markbefore(dice.below(3), lines[at].text);
-        }
-        if (!lines.empty() && dice.chance(4)) lines[0].text = markbefore(1, lines[0].text);
-        file.bytes = assemble(dice, lines, dice.chance(12));
+        file.bytes = finished(dice, wild, lines);
         file.paths.insert(file.paths.begin(), "/");
         return file;
     }
@@ -473,12 +479,7 @@ struct PasswordMaker {
         if (bad(6)) lines.push_back({"harry = x"});
         if (bad(4)) lines.push_back({" harry = x"});
         for (const auto& block : blocks) lines.insert(lines.end(), block.begin(), block.end());
-        if (bad(3) && lines.size() > 1) {
-            const std::size_t at = 1 + dice.below(lines.size() - 1);
-            lines[at].text = markbefore(dice.below(3), lines[at].text);
-        }
-        if (!lines.empty() && dice.chance(4)) lines[0].text = markbefore(1, lines[0].text);
-        file.bytes = assemble(dice, lines, dice.chance(12));
+        file.bytes = finished(dice, wild, lines);
         return file;
     }
 
@@ -529,6 +530,34 @@ std::string escaped(const std::string& bytes) {
         }
     }
     return text + "\"";
+}
+
+void Reports::add(std::uint64_t seed, const std::string& bytes, const std::string& what) {
+    if (!full())
+        texts.push_back("seed " + std::to_string(seed) + ": " + what +
+                        "\n  file: " + escaped(bytes));
+}
+
+std::string Reports::joined() const {
+    std::string text;
+    for (const auto& report : texts) text += report + "\n";
+    return text;
+}
+
+std::vector<std::optional<std::string>> askedusers(const AccessFile& file) {
+    std::vector<std::optional<std::string>> users{std::nullopt, strangeuser};
+    users.insert(users.end(), file.users.begin(), file.users.end());
+    return users;
+}
+
+std::vector<std::string> askedrepositories(const AccessFile& file) {
+    std::vector<std::string> repositories = file.repositories;
+    repositories.push_back(strangerepository);
+    return repositories;
+}
+
+std::string whom(const std::optional<std::string>& user) {
+    return user ? "user " + escaped(*user) : std::string("anonymous");
 }
 
 }  // namespace orvane::test::grammar

@@ -108,11 +108,6 @@ bool granted(svn_authz_t* authz, const AccessQuestion& question, svn_repos_authz
     return result;
 }
 
-// What the parser hands over: the sections it opens, and the options of the [users] sections.
-struct Parsed {
-    std::vector<std::string> sections, usersoptions;
-};
-
 // svn_config compares names after folding ASCII letters only.
 std::string folded(std::string name) {
     for (char& c : name)
@@ -120,15 +115,18 @@ std::string folded(std::string name) {
     return name;
 }
 
+// What the parser hands over, straight into the reading: whether it opens a [users] section,
+// and the options of every such section.
 svn_error_t* collectsection(void* baton, svn_stringbuf_t* section) {
-    static_cast<Parsed*>(baton)->sections.emplace_back(section->data, section->len);
+    if (folded(std::string(section->data, section->len)) == SVN_CONFIG_SECTION_USERS)
+        static_cast<PasswdReading*>(baton)->hasusers = true;
     return SVN_NO_ERROR;
 }
 
 svn_error_t* collectoption(void* baton, svn_stringbuf_t* section, svn_stringbuf_t* option,
                            svn_stringbuf_t*) {
     if (folded(std::string(section->data, section->len)) == SVN_CONFIG_SECTION_USERS)
-        static_cast<Parsed*>(baton)->usersoptions.emplace_back(option->data, option->len);
+        static_cast<PasswdReading*>(baton)->written.emplace_back(option->data, option->len);
     return SVN_NO_ERROR;
 }
 
@@ -171,15 +169,11 @@ PasswdReading readpasswd(std::string_view bytes, const std::vector<std::string>&
         reading.error = messagesof(error);
         return reading;
     }
-    Parsed parsed;
     error = svn_config__parse_stream(
         streamof(bytes, scope.pool),
-        svn_config__constructor_create(collectsection, nullptr, collectoption, scope.pool), &parsed,
-        scope.pool);
+        svn_config__constructor_create(collectsection, nullptr, collectoption, scope.pool),
+        &reading, scope.pool);
     if (error) std::abort();  // the same parser has just accepted these bytes
-    for (const auto& section : parsed.sections)
-        if (folded(section) == SVN_CONFIG_SECTION_USERS) reading.hasusers = true;
-    reading.written = std::move(parsed.usersoptions);
     svn_config_enumerate2(config, SVN_CONFIG_SECTION_USERS, collectname, &reading.users,
                           scope.pool);
     for (const auto& name : names) {

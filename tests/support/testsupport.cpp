@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "config/filesystem.h"
 #include "config/installation.h"
 
 namespace fs = std::filesystem;
@@ -90,6 +91,13 @@ bool waitforfile(const std::string& path, std::chrono::milliseconds timeout) {
 
 std::string fixture(const std::string& name) {
     return readbytes(std::string(ORVANE_FIXTURES) + "/" + name);
+}
+
+int temporariesof(const std::string& folder, const std::string& name) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (detail::istemporaryof<char>(entry.path().filename().string(), name)) ++count;
+    return count;
 }
 
 MessageRecorder::MessageRecorder() {

@@ -32,6 +32,8 @@ bool exists(const std::string& path);
 // Whether the file at `path` exists within `timeout`, for signals from a child process.
 bool waitforfile(const std::string& path, std::chrono::milliseconds timeout);
 std::string fixture(const std::string& name);  // bytes of tests/fixtures/<name>
+// How many temporary siblings of the file `name` a save left in `folder`.
+int temporariesof(const std::string& folder, const std::string& name);
 
 // Records every message the core shows while it lives.
 class MessageRecorder {
