@@ -11,13 +11,6 @@ std::string folded(std::string_view name) {
     return key;
 }
 
-void keepentry(Rebuild& output, const Entry& entry) {
-    if (entry.kind == Entry::Kind::Empty && isblank(firstline(entry)))
-        output.blank(entry.whole);
-    else
-        output.keep(entry.whole);
-}
-
 std::string_view firstline(const Entry& entry) {
     std::size_t start = 0;
     return entry.whole.empty() ? entry.whole : nextline(entry.whole, start).text;

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "config/authzsections.h"
 #include "config/text.h"
 
 // svnserve's reading of its configuration files, the password file and the access file alike:
@@ -79,8 +80,14 @@ inline bool equalsnocase(std::string_view a, std::string_view b) {
 // `name` with its ASCII letters in lower case: the key under which svnserve keeps it.
 std::string folded(std::string_view name);
 
-// Keeps an entry's lines in a rebuild; a blank line goes, as on every rebuild.
-void keepentry(Rebuild& output, const Entry& entry);
+// Keeps an entry's lines in a rebuild; a blank line goes, as on every rebuild. Inline: an edit
+// keeps most lines of its file.
+inline void keepentry(Rebuild& output, const Entry& entry) {
+    if (entry.kind == Entry::Kind::Empty && isblank(firstline(entry)))
+        output.blank(entry.whole);
+    else
+        output.keep(entry.whole);
+}
 
 // The entry that `line` (one line, without its line end) is on its own, as a line that is not
 // the file's first, after a section header when `insection`. Continuation lines do not apply.
@@ -93,6 +100,19 @@ namespace detail {
 struct ReadWatch {
     std::string_view content;
     bool finished = false;  // one whole pass was seen
+    // The options that the watch is not told of, as they tell it nothing: most lines of a
+    // large file, and a call for each would cost more than reading it.
+    enum class Deaf : unsigned char {
+        None,
+        Options,
+        UserRules  // an undecorated name granted "r" or "rw" on one line
+    } deaf = Deaf::None;
+    bool hears(const Entry& entry) const {
+        if (entry.kind != Entry::Kind::Option || deaf == Deaf::None) return true;
+        if (deaf == Deaf::Options) return false;
+        return entry.count != 1 || isdecorated(entry.name) ||
+               (entry.value != "r" && entry.value != "rw");
+    }
     virtual void see(const Entry& entry) = 0;
     virtual ~ReadWatch() = default;
 };
@@ -114,6 +134,7 @@ public:
         std::size_t start = byteordermark(content_).size();
         for (std::size_t i = 0; start < content_.size(); ++i) {
             number_ = i;
+            if (i > 0 && insection_ && shortoption(start)) continue;
             line_ = nextline(content_, start);
             line(i == 0);
         }
@@ -132,6 +153,71 @@ public:
 
 private:
     enum class Kind { Blank, Indented, Section, Comment, Option };
+
+    // Most lines of a large file: an option of one short line in a section. Read here from
+    // one look at its bytes, as option() reads it; false, with nothing read, for any other
+    // line, which the general path then reads.
+    bool shortoption(std::size_t& start) {
+#if defined(__SSE2__)
+        constexpr std::size_t Window = 32;
+        if (content_.size() - start < Window) return false;
+        const char* const at = content_.data() + start;
+        // Lines that start so are no option, or not one that starts in the first column.
+        switch (at[0]) {
+            case ' ':
+            case '\t':
+            case '\n':
+            case '\v':
+            case '\f':
+            case '\r':
+            case '[':
+            case '#':
+            case '=':
+            case ':':
+            case '\0':
+                return false;
+            default:
+                break;
+        }
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+        auto mask = [&](__m128i block) {
+            const __m128i separators =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('=')),
+                                          _mm_cmpeq_epi8(block, _mm_set1_epi8(':'))),
+                             _mm_cmpeq_epi8(block, _mm_setzero_si128()));
+            return std::pair<unsigned, unsigned>(
+                static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))),
+                static_cast<unsigned>(_mm_movemask_epi8(separators)));
+        };
+        const auto [lowends, lowseparators] = mask(low);
+        const auto [highends, highseparators] = mask(high);
+        const unsigned ends = lowends | (highends << 16);
+        if (ends == 0) return false;
+        const auto end = static_cast<std::size_t>(__builtin_ctz(ends));
+        // The separators before the line end: the first must be "=" or ":".
+        const unsigned separators = (lowseparators | (highseparators << 16)) & ((1u << end) - 1);
+        if (separators == 0) return false;
+        const auto separator = static_cast<std::size_t>(__builtin_ctz(separators));
+        if (at[separator] == '\0') return false;
+        const std::size_t textend = at[end - 1] == '\r' ? end - 1 : end;
+        flush();
+        option_ = {Entry::Kind::Option,
+                   1,
+                   number_,
+                   std::string_view(at, end + 1),
+                   svnstrippedend(std::string_view(at, separator)),
+                   svnstripped(std::string_view(at + separator + 1, textend - separator - 1)),
+                   nullptr};
+        pending_ = true;
+        start += end + 1;
+        return true;
+#else
+        (void)start;
+        return false;
+#endif
+    }
 
     // The kind of the current line, and in `rest` its text after the CRs that svnserve skips
     // and the indentation.
@@ -233,7 +319,7 @@ private:
     }
 
     void hand(const Entry& entry) {
-        if (watch_) watch_->see(entry);
+        if (watch_ && watch_->hears(entry)) watch_->see(entry);
         each_(entry);
     }
 

@@ -199,6 +199,11 @@ public:
         rules_.reserve(headersatmost(content));
     }
 
+    // Whether the options that follow are rules.
+    bool inrules() const {
+        return kind_ != SectionName::Kind::Groups && kind_ != SectionName::Kind::Aliases;
+    }
+
     // The sections as read, when asked to keep them: for the check of an edit of the file.
     struct Section {
         std::size_t offset;
@@ -477,6 +482,12 @@ public:
 
     void see(const Entry& entry) override {
         if (!faulty_ && check_.see(entry)) faulty_ = true;
+        // A user's rule of r or rw is all that a rule section's lines hold, most often; once
+        // the file is refused, nothing more matters.
+        if (faulty_)
+            deaf = Deaf::Options;
+        else if (entry.kind == Entry::Kind::Section)
+            deaf = check_.inrules() ? Deaf::UserRules : Deaf::None;
     }
 
     bool accepts(std::string_view result) {
@@ -585,7 +596,10 @@ private:
 
 class PasswdRead : public detail::ReadWatch {
 public:
-    explicit PasswdRead(std::string_view read) { content = read; }
+    explicit PasswdRead(std::string_view read) {
+        content = read;
+        deaf = Deaf::Options;  // only the headers and the bad lines matter here
+    }
 
     void see(const Entry& entry) override {
         if (entry.kind == Entry::Kind::Bad) faulty_ = true;
