@@ -110,8 +110,11 @@ struct ReadWatch {
     bool hears(const Entry& entry) const {
         if (entry.kind != Entry::Kind::Option || deaf == Deaf::None) return true;
         if (deaf == Deaf::Options) return false;
-        return entry.count != 1 || isdecorated(entry.name) ||
-               (entry.value != "r" && entry.value != "rw");
+        const std::string_view value = entry.value;
+        const bool granted = value.size() == 1
+                                 ? value[0] == 'r'
+                                 : value.size() == 2 && value[0] == 'r' && value[1] == 'w';
+        return !granted || entry.count != 1 || isdecorated(entry.name);
     }
     virtual void see(const Entry& entry) = 0;
     virtual ~ReadWatch() = default;
@@ -201,14 +204,19 @@ private:
         if (separators == 0) return false;
         const auto separator = static_cast<std::size_t>(__builtin_ctz(separators));
         if (at[separator] == '\0') return false;
-        const std::size_t textend = at[end - 1] == '\r' ? end - 1 : end;
+        // The name and the value without svnserve's whitespace; the name starts with none.
+        std::size_t namestop = separator, from = separator + 1;
+        std::size_t to = at[end - 1] == '\r' ? end - 1 : end;
+        while (namestop > 0 && issvnspace(at[namestop - 1])) --namestop;
+        while (from < to && issvnspace(at[from])) ++from;
+        while (to > from && issvnspace(at[to - 1])) --to;
         flush();
         option_ = {Entry::Kind::Option,
                    1,
                    number_,
                    std::string_view(at, end + 1),
-                   svnstrippedend(std::string_view(at, separator)),
-                   svnstripped(std::string_view(at + separator + 1, textend - separator - 1)),
+                   std::string_view(at, namestop),
+                   std::string_view(at + from, to - from),
                    nullptr};
         pending_ = true;
         start += end + 1;

@@ -124,10 +124,17 @@ public:
         rules_->reserve(sections);
         hashes_->reserve(sections);
     }
-    void add(std::string_view key, std::string_view name, At at) {
+    // Its index, by which key() and hash() give it back.
+    std::size_t add(std::string_view key, std::string_view name, At at) {
         rules_->push_back({keys_->size(), key.size(), name, at});
         hashes_->push_back(hashof(key));
         keys_->append(key);
+        return rules_->size() - 1;
+    }
+    std::string_view key(std::size_t index) const { return keyof((*rules_)[index]); }
+    std::uint32_t hash(std::size_t index) const { return (*hashes_)[index]; }
+    static std::uint32_t hashof(std::string_view text) {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>()(text));
     }
 
     struct Repeat {
@@ -152,22 +159,12 @@ public:
         return std::nullopt;
     }
 
-    bool contains(std::string_view key) const {
-        const std::uint32_t hash = hashof(key);
-        for (std::size_t i = 0; i < rules_->size(); ++i)
-            if ((*hashes_)[i] == hash && keyof((*rules_)[i]) == key) return true;
-        return false;
-    }
-
 private:
     struct Rule {
         std::size_t offset, size;  // of the key
         std::string_view name;
         At at;
     };
-    static std::uint32_t hashof(std::string_view text) {
-        return static_cast<std::uint32_t>(std::hash<std::string_view>()(text));
-    }
     std::string_view keyof(const Rule& rule) const {
         return std::string_view(*keys_).substr(rule.offset, rule.size);
     }
@@ -208,8 +205,7 @@ public:
     struct Section {
         std::size_t offset;
         SectionName::Kind kind;
-        std::string_view name;
-        std::string key;
+        std::size_t rule;  // rules: its index in the rule set
     };
     std::vector<Section>* sectionlist = nullptr;
 
@@ -277,9 +273,10 @@ private:
         // no rules.
         readsectionname(entry.name, name_);
         if (name_.kind == SectionName::Kind::Invalid) return faultat(entry, name_.fault);
+        std::size_t rule = SIZE_MAX;
         if (name_.kind == SectionName::Kind::Rules) {
             // Repeats are looked for at the end, by repeats().
-            rules_.add(name_.key, entry.name, atof(entry));
+            rule = rules_.add(name_.key, entry.name, atof(entry));
         } else {
             bool& seen = name_.kind == SectionName::Kind::Groups ? groupsseen_ : aliasesseen_;
             if (seen) return faultat(entry, "同一个节出现了不止一次");
@@ -287,9 +284,7 @@ private:
         }
         kind_ = name_.kind;
         ++section_;
-        if (sectionlist)
-            sectionlist->push_back({where(entry), name_.kind, entry.name,
-                                    name_.kind == SectionName::Kind::Rules ? name_.key : ""});
+        if (sectionlist) sectionlist->push_back({where(entry), name_.kind, rule});
         return std::nullopt;
     }
 
@@ -502,7 +497,8 @@ public:
 
         struct Header {
             std::string_view name;
-            std::string key;
+            SectionName::Kind kind;
+            std::string key;  // rules: the rule it describes
         };
         std::vector<Header> headers;
         std::unordered_map<std::string, Group> groups;
@@ -519,9 +515,9 @@ public:
                 case Entry::Kind::Section:
                     readsectionname(entry.name, read);
                     if (read.kind == SectionName::Kind::Invalid) return false;
-                    headers.push_back({entry.name, read.kind == SectionName::Kind::Rules
-                                                       ? read.key
-                                                       : std::string()});
+                    headers.push_back(
+                        {entry.name, read.kind,
+                         read.kind == SectionName::Kind::Rules ? read.key : std::string()});
                     current = static_cast<int>(read.kind);
                     header = true;
                     return true;
@@ -552,12 +548,19 @@ public:
                 if (headers[k].name == headers[i].name ||
                     (!headers[i].key.empty() && headers[k].key == headers[i].key))
                     return false;
-            const bool rule = !headers[i].key.empty();
-            if (!rule || check_.rules_.contains(headers[i].key))
-                for (std::size_t k = 0; k < old.size(); ++k)
-                    if (old[k].kept && ((*sections_)[k].name == headers[i].name ||
-                                        (rule && (*sections_)[k].key == headers[i].key)))
-                        return false;
+            // The same name is the same rule, and a name that is no rule is [groups] or
+            // [aliases]: the same kind.
+            const std::string& key = headers[i].key;
+            const std::uint32_t hash = key.empty() ? 0 : RuleSet::hashof(key);
+            for (std::size_t k = 0; k < old.size(); ++k) {
+                if (!old[k].kept) continue;
+                const auto& section = (*sections_)[k];
+                if (key.empty()
+                        ? section.kind == headers[i].kind
+                        : section.rule != SIZE_MAX && check_.rules_.hash(section.rule) == hash &&
+                              check_.rules_.key(section.rule) == key)
+                    return false;
+            }
         }
 
         // Definitions: one that goes must come back under its name, so that every old rule

@@ -247,10 +247,12 @@ std::string owntext(const std::string& utf8) {
 // only a regular file is then read.
 void readcontent(const std::string& path, std::string& content, bool missingisempty,
                  FileState* state) {
-    content.clear();
+    // The memory keeps its size until the read: bytes that the read writes over need not be
+    // cleared first.
     const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) {
         const int error = errno;
+        content.clear();
         if (missingisempty && error == ENOENT) {
             if (state) *state = FileState{};
             return;
@@ -259,17 +261,22 @@ void readcontent(const std::string& path, std::string& content, bool missingisem
         refuseoddfile(path);
         fail(error);
     }
-    struct stat info;
-    if (fstat(file.get(), &info) != 0) fail(errno);
-    if (!S_ISREG(info.st_mode)) refuseodd(path, info.st_mode);
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > MaxFileSize) refuselarge(path, size);
-    if (state) {
-        *state = stateof(info);
-        if (state->recent && writtenbyus(*state)) state->recent = false;
+    try {
+        struct stat info;
+        if (fstat(file.get(), &info) != 0) fail(errno);
+        if (!S_ISREG(info.st_mode)) refuseodd(path, info.st_mode);
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        if (size > MaxFileSize) refuselarge(path, size);
+        if (state) {
+            *state = stateof(info);
+            if (state->recent && writtenbyus(*state)) state->recent = false;
+        }
+        // A file that grows while it is read is still held to the limit.
+        if (!readall(file.get(), content, size, MaxFileSize)) refuselarge(path, MaxFileSize + 1);
+    } catch (...) {
+        content.clear();
+        throw;
     }
-    // A file that grows while it is read is still held to the limit.
-    if (!readall(file.get(), content, size, MaxFileSize)) refuselarge(path, MaxFileSize + 1);
 }
 
 void replacecontent(const std::string& path, const std::string& content, const ReadState* read) {
