@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -70,12 +71,37 @@ inline char asciilower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// ASCII letters compared without case, as svnserve compares the password file's names.
+namespace detail {
+// Eight bytes with their ASCII capitals made small, the others as they are.
+inline std::uint64_t asciilowerword(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const std::uint64_t low = word & ~highs;  // each byte's lower seven bits: no carry between
+    const std::uint64_t fromA = low + ones * (0x80 - 'A');
+    const std::uint64_t beyondZ = low + ones * (0x80 - 'Z' - 1);
+    const std::uint64_t capitals = (fromA ^ beyondZ) & ~word & highs;
+    return word | (capitals >> 2);  // 0x80 >> 2 is the bit that makes a capital small
+}
+}  // namespace detail
+
+// ASCII letters compared without case, as svnserve compares the password file's names. Eight
+// bytes at a time, the last word overlapping the one before: every edit of the password file
+// compares the user's name with every name in it.
 inline bool equalsnocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciilower(a[i]) != asciilower(b[i])) return false;
-    return true;
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i)
+            if (asciilower(a[i]) != asciilower(b[i])) return false;
+        return true;
+    }
+    for (std::size_t i = 0;; i += 8) {
+        if (i + 8 > size) i = size - 8;
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y && detail::asciilowerword(x) != detail::asciilowerword(y)) return false;
+        if (i + 8 == size) return true;
+    }
 }
 // `name` with its ASCII letters in lower case: the key under which svnserve keeps it.
 std::string folded(std::string_view name);
@@ -123,7 +149,7 @@ extern thread_local ReadWatch* readwatch;
 
 // The reader, split as svnserve's own: what kind a line is, then a section's name, an
 // option's name and value, and the continuation lines of a value.
-template <class Each>
+template <class Each, bool Shortcut = true>
 class Reader {
 public:
     Reader(std::string_view content, Each& each) : content_(content), each_(each) {
@@ -137,7 +163,7 @@ public:
         std::size_t start = byteordermark(content_).size();
         for (std::size_t i = 0; start < content_.size(); ++i) {
             number_ = i;
-            if (i > 0 && insection_ && shortoption(start)) continue;
+            if (Shortcut && i > 0 && insection_ && shortoption(start)) continue;
             line_ = nextline(content_, start);
             line(i == 0);
         }
@@ -348,5 +374,13 @@ template <class Each>
 void readentries(std::string_view content, Each&& each) {
     detail::Reader<std::remove_reference_t<Each>>(content, each).run();
 }
+
+namespace detail {
+// The same reading, every line through the general path: for the tests that compare the two.
+template <class Each>
+void readentriesgenerally(std::string_view content, Each&& each) {
+    Reader<std::remove_reference_t<Each>, false>(content, each).run();
+}
+}  // namespace detail
 
 }  // namespace orvane

@@ -120,10 +120,6 @@ private:
 // in one string, the sections in one list in file order, their keys' hashes in another.
 class RuleSet {
 public:
-    void reserve(std::size_t sections) {
-        rules_->reserve(sections);
-        hashes_->reserve(sections);
-    }
     // Its index, by which key() and hash() give it back.
     std::size_t add(std::string_view key, std::string_view name, At at) {
         rules_->push_back({keys_->size(), key.size(), name, at});
@@ -173,28 +169,13 @@ private:
     Reused<std::vector<std::uint32_t>> hashes_, first_;
 };
 
-// At most as many sections as the file has "[": a table sized for them never grows.
-std::size_t headersatmost(std::string_view content) {
-    std::size_t count = 0;
-    if (content.empty()) return count;
-    const char* at = content.data();
-    const char* const end = at + content.size();
-    while (
-        (at = static_cast<const char*>(std::memchr(at, '[', static_cast<std::size_t>(end - at))))) {
-        ++count;
-        if (++at == end) break;
-    }
-    return count;
-}
-
 // What svnserve's access-file parser refuses, entry by entry, then for the file as a whole.
-// Every structure grows with the file by a constant per entry: sections and keys in hash sets
-// sized from the file at the start, groups and aliases only for their definitions.
+// Every structure grows with the file by a constant per entry: sections and keys in lists
+// whose memory the checks of a thread pass on (Reused), groups and aliases only for their
+// definitions.
 class AuthzCheck {
 public:
-    explicit AuthzCheck(std::string_view content) : base_(content.data()) {
-        rules_.reserve(headersatmost(content));
-    }
+    explicit AuthzCheck(std::string_view content) : base_(content.data()) {}
 
     // Whether the options that follow are rules.
     bool inrules() const {

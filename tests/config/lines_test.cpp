@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+#include <sstream>
+
 #include "config/configfile.h"
 #include "config/installation.h"
 #include "config/text.h"
@@ -186,6 +189,99 @@ TEST(Lines, TheSearchForLineEndsAndSeparatorsFindsTheFirstOfThemAnywhere) {
     EXPECT_EQ(nextline(content, start).whole, "x = y");
     EXPECT_EQ(start, content.size());
     EXPECT_EQ(separatorof("no separator at all here"), std::string_view::npos);
+}
+
+// Every entry of a reading, in a form that two readings can be compared by.
+template <class Read>
+std::string entriesof(std::string_view content, Read read) {
+    std::ostringstream out;
+    read(content, [&](const Entry& entry) {
+        out << int(entry.kind) << ' ' << entry.count << ' ' << entry.line << " [" << entry.whole
+            << "] [" << entry.name << "] [" << entry.value << "] "
+            << (entry.fault ? entry.fault : "-") << '\n';
+    });
+    return out.str();
+}
+
+// A short option line is read from one look at its bytes, every other line by the general
+// path. Files made of the bytes that matter to the reader (separators, NUL, CR and the other
+// whitespace, brackets, comments, decorations, a byte-order mark, continuation lines), with
+// lines of every length around that look's window, read the same both ways.
+TEST(Reader, AShortOptionLineReadsAsTheGeneralPathReadsIt) {
+    const std::string pieces[] = {"a",
+                                  "B",
+                                  "name",
+                                  " ",
+                                  "\t",
+                                  "\v",
+                                  "=",
+                                  ":",
+                                  {"\0", 1},
+                                  "\r",
+                                  "[",
+                                  "]",
+                                  "#",
+                                  "~",
+                                  "@",
+                                  "r",
+                                  "rw",
+                                  " = r",
+                                  " = rw",
+                                  "\xEF\xBB\xBF",
+                                  "\x01",
+                                  "\xe4\xb8\xad",
+                                  "[s]",
+                                  "[]",
+                                  "  ",
+                                  "x = y",
+                                  "abcdefghijklmnop"};
+    std::mt19937 random(20261225);
+    auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    for (int round = 0; round < 4000; ++round) {
+        std::string content = below(3) ? "[s]\r\n" : "";
+        for (std::size_t line = 0, lines = below(30); line < lines; ++line) {
+            for (std::size_t piece = 0, count = below(6); piece < count; ++piece)
+                content += pieces[below(std::size(pieces))];
+            content += std::string(below(34), 'z').substr(0, below(3) ? 0 : 40);
+            content += below(4) ? "\r\n" : "\n";
+        }
+        if (below(4) == 0 && !content.empty()) content.pop_back();
+        const auto general = entriesof(content, [](std::string_view text, auto each) {
+            detail::readentriesgenerally(text, each);
+        });
+        const auto usual =
+            entriesof(content, [](std::string_view text, auto each) { readentries(text, each); });
+        ASSERT_EQ(usual, general) << "round " << round;
+    }
+}
+
+// Names compared without case, eight bytes at a time: only A-Z meet a-z, at every place, in
+// names of every length around a word, beside the bytes next to the letters and the high bytes
+// whose lower seven bits are letters.
+TEST(Names, OnlyAsciiLettersCompareWithoutCase) {
+    auto plain = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+            if (lower(a[i]) != lower(b[i])) return false;
+        }
+        return true;
+    };
+    const char bytes[] = {'A',    'Z',    'a',    'z',    '@',    '[',    '`',
+                          '{',    '0',    '_',    '\0',   ' ',    '\xC1', '\xE1',
+                          '\xDA', '\xFA', '\x80', '\xFF', '\x7F', '\x20'};
+    for (std::size_t size = 1; size <= 19; ++size)
+        for (std::size_t at = 0; at < size; ++at)
+            for (const char x : bytes)
+                for (const char y : bytes) {
+                    std::string a(size, 'k'), b(size, 'K');
+                    a[at] = x;
+                    b[at] = y;
+                    ASSERT_EQ(equalsnocase(a, b), plain(a, b))
+                        << "size " << size << ", at " << at << ", " << int(x) << " and " << int(y);
+                }
+    EXPECT_FALSE(equalsnocase("abc", "abcd"));
+    EXPECT_TRUE(equalsnocase("Administrator.Name", "administrator.NAME"));
 }
 
 }  // namespace
