@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "config/authzsections.h"
@@ -14,17 +15,28 @@ namespace orvane {
 
 namespace {
 
-// A name's hash as svnserve compares names: ASCII letters without case.
+// A name's hash as svnserve compares names: ASCII letters without case. Eight bytes at a time,
+// the last ones zero-filled.
 std::uint32_t foldedhash(std::string_view name) {
-    std::uint32_t hash = 2166136261u;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(asciilower(c))) * 16777619u;
-    // The low bits, which pick the slot, mixed with the high ones: alone they depend on the low
-    // bits of the bytes only, and names that differ in their digits would pile up.
-    hash ^= hash >> 16;
-    hash *= 0x85ebca6bu;
-    hash ^= hash >> 13;
-    hash *= 0xc2b2ae35u;
-    return hash ^ (hash >> 16);
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+    for (std::size_t i = 0; i < name.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + i, std::min<std::size_t>(8, name.size() - i));
+        hash = (hash ^ detail::asciilowerword(word)) * 0xff51afd7ed558ccdull;
+        hash ^= hash >> 32;
+    }
+    // Every bit of the name reaches the low bits, which pick the slot: names that differ only
+    // in their digits would pile up otherwise.
+    hash ^= hash >> 29;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+// Where the lines end: a name per line at most.
+std::size_t linesof(std::string_view content) {
+    std::size_t count = 1;
+    for (std::size_t start = 0; start < content.size(); ++count) nextline(content, start);
+    return count;
 }
 
 }  // namespace
@@ -33,11 +45,11 @@ std::vector<std::string> listusers() {
     const auto shared = readshared(PasswdPath);
     const std::string& content = *shared;
     // At most one name per line: the tables are sized once, however long the file.
-    const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+    const std::size_t lines = linesof(content);
     std::vector<std::string_view> names;
     std::vector<std::uint32_t> hashes;
-    names.reserve(lines + 1);
-    hashes.reserve(lines + 1);
+    names.reserve(lines);
+    hashes.reserve(lines);
     eachuser(content, [&](const Entry& entry) {
         names.push_back(entry.name);
         hashes.push_back(foldedhash(entry.name));

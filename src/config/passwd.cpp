@@ -181,14 +181,6 @@ std::string rebuilt(std::string_view content, const std::string& name, const std
 
 }  // namespace
 
-void eachuser(std::string_view content, const std::function<void(const Entry&)>& each) {
-    bool inusers = false;
-    readentries(content, [&](const Entry& entry) {
-        if (entry.kind == Entry::Kind::Section) inusers = isusers(entry);
-        if (inusers && entry.kind == Entry::Kind::Option) each(entry);
-    });
-}
-
 bool sameusername(const std::string& a, const std::string& b) {
     return equalsnocase(a, b);
 }

@@ -20,7 +20,14 @@ bool sameusername(const std::string& a, const std::string& b);
 bool saveuser(const std::string& name, const std::string& password, const std::string& deleteflag);
 
 // Calls `each` with the users of a password file: the options of its [users] sections, in
-// file order.
-void eachuser(std::string_view content, const std::function<void(const Entry&)>& each);
+// file order. Inline, and `each` called directly: a listing calls it for every name.
+template <class Each>
+void eachuser(std::string_view content, Each&& each) {
+    bool inusers = false;
+    readentries(content, [&](const Entry& entry) {
+        if (entry.kind == Entry::Kind::Section) inusers = equalsnocase(entry.name, "users");
+        if (inusers && entry.kind == Entry::Kind::Option) each(entry);
+    });
+}
 
 }  // namespace orvane
