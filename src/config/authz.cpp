@@ -261,21 +261,28 @@ void additemsection(const std::string& item) {
 
 namespace {
 
+// [groups] and [aliases], told from the other sections by their names alone, as
+// readsectionname() tells them; the others hold rules or are refused, and an edit treats both
+// alike.
+SectionName::Kind definitionsof(const Entry& section) {
+    if (section.name == "groups") return SectionName::Kind::Groups;
+    if (section.name == "aliases") return SectionName::Kind::Aliases;
+    return SectionName::Kind::Rules;
+}
+
 // The access file without the user's own rules, from every rule section, and with the user out
 // of every group; no definition of a group or an alias goes.
 std::string withoutuser(std::string_view content, const std::string& user) {
     Rebuild rebuilt(content);
     const bool leavegroups = !emptiesinvertedgroup(content, user);
-    auto scope = SectionName::Kind::Invalid;
+    auto scope = SectionName::Kind::Rules;
     readentries(content, [&](const Entry& entry) {
-        if (entry.kind == Entry::Kind::Section) scope = kindof(entry);
+        if (entry.kind == Entry::Kind::Section) scope = definitionsof(entry);
         if (entry.kind == Entry::Kind::Option) {
             if (scope == SectionName::Kind::Groups && leavegroups &&
                 dropmember(rebuilt, entry, user))
                 return;
-            if ((scope == SectionName::Kind::Rules || scope == SectionName::Kind::Invalid) &&
-                equalsnocase(entry.name, user))
-                return;
+            if (scope == SectionName::Kind::Rules && equalsnocase(entry.name, user)) return;
         }
         keepentry(rebuilt, entry);
     });
