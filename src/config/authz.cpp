@@ -65,15 +65,24 @@ bool ishidden(const Entry& entry) {
 template <class Drops>
 Rebuild without(std::string_view content, Drops drops,
                 std::vector<std::string_view>* hidden = nullptr, std::size_t extra = 0) {
+    struct Pass {
+        Rebuild& output;
+        Drops& drops;
+        std::vector<std::string_view>* hidden;
+        bool dropping = false;
+        void operator()(const Entry& entry) {
+            if (entry.kind == Entry::Kind::Section) dropping = drops(entry);
+            if (!dropping)
+                keepentry(output, entry);
+            else if (hidden && ishidden(entry))
+                hidden->push_back(entry.whole);
+        }
+        // The sections that stay are kept whole: their options need not be read one by one.
+        bool keepsplainoptions() const { return !dropping; }
+        void plainoptions(std::string_view lines) { output.keep(lines); }
+    };
     Rebuild output(content, extra);
-    bool dropping = false;
-    readentries(content, [&](const Entry& entry) {
-        if (entry.kind == Entry::Kind::Section) dropping = drops(entry);
-        if (!dropping)
-            keepentry(output, entry);
-        else if (hidden && ishidden(entry))
-            hidden->push_back(entry.whole);
-    });
+    readentries(content, Pass{output, drops, hidden});
     return output;
 }
 
@@ -245,10 +254,20 @@ void additemsection(const std::string& item) {
         AuthzPath, FileKind::Authz,
         [&](std::string_view content) {
             const std::string key = rootkey(item);
-            bool there = false;
-            readentries(content, [&](const Entry& entry) {
-                if (entry.kind == Entry::Kind::Section && isrootof(entry, item, key)) there = true;
-            });
+            // Only the headers matter: the options are handed on in blocks, unread.
+            struct Look {
+                const std::string& item;
+                const std::string& key;
+                bool there = false;
+                void operator()(const Entry& entry) {
+                    if (entry.kind == Entry::Kind::Section && isrootof(entry, item, key))
+                        there = true;
+                }
+                bool keepsplainoptions() const { return true; }
+                void plainoptions(std::string_view) {}
+            } look{item, key};
+            readentries(content, look);
+            const bool there = look.there;
             if (there) return std::string(content);
             // The file as it is, its last line ended, then the header.
             Rebuild output(content, item.size() + 8);

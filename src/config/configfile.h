@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "config/authzsections.h"
@@ -147,6 +148,15 @@ struct ReadWatch {
 };
 extern thread_local ReadWatch* readwatch;
 
+// Whether a reader's `each` may be handed runs of one-line options as one block of lines:
+// it has keepsplainoptions(), which says whether it keeps the options that follow as they
+// stand, and plainoptions(lines), which takes such a block.
+template <class T, class = void>
+struct TakesRuns : std::false_type {};
+template <class T>
+struct TakesRuns<T, std::void_t<decltype(std::declval<T&>().keepsplainoptions())>>
+    : std::true_type {};
+
 // The reader, split as svnserve's own: what kind a line is, then a section's name, an
 // option's name and value, and the continuation lines of a value.
 template <class Each, bool Shortcut = true>
@@ -163,7 +173,13 @@ public:
         std::size_t start = byteordermark(content_).size();
         for (std::size_t i = 0; start < content_.size(); ++i) {
             number_ = i;
-            if (Shortcut && i > 0 && insection_ && shortoption(start)) continue;
+            if (Shortcut && i > 0 && insection_) {
+                if (const std::size_t lines = plainrun(start)) {
+                    i += lines - 1;
+                    continue;
+                }
+                if (shortoption(start)) continue;
+            }
             line_ = nextline(content_, start);
             line(i == 0);
         }
@@ -183,10 +199,17 @@ public:
 private:
     enum class Kind { Blank, Indented, Section, Comment, Option };
 
+    // Where the parts of a short option line lie, from its first byte.
+    struct Short {
+        std::size_t end;       // its LF
+        std::size_t namestop;  // the name's end
+        std::size_t from, to;  // the value's bounds
+    };
+
     // Most lines of a large file: an option of one short line in a section. Read here from
-    // one look at its bytes, as option() reads it; false, with nothing read, for any other
-    // line, which the general path then reads.
-    bool shortoption(std::size_t& start) {
+    // one look at its bytes, as option() reads it; false for any other line, which the
+    // general path then reads.
+    bool shortline(std::size_t start, Short& found) const {
 #if defined(__SSE2__)
         constexpr std::size_t Window = 32;
         if (content_.size() - start < Window) return false;
@@ -233,24 +256,69 @@ private:
         // The name and the value without svnserve's whitespace; the name starts with none.
         std::size_t namestop = separator, from = separator + 1;
         std::size_t to = at[end - 1] == '\r' ? end - 1 : end;
-        while (namestop > 0 && issvnspace(at[namestop - 1])) --namestop;
+        while (issvnspace(at[namestop - 1])) --namestop;
         while (from < to && issvnspace(at[from])) ++from;
         while (to > from && issvnspace(at[to - 1])) --to;
+        found = {end, namestop, from, to};
+        return true;
+#else
+        (void)start;
+        (void)found;
+        return false;
+#endif
+    }
+
+    bool shortoption(std::size_t& start) {
+        Short found;
+        if (!shortline(start, found)) return false;
+        const char* const at = content_.data() + start;
         flush();
         option_ = {Entry::Kind::Option,
                    1,
                    number_,
-                   std::string_view(at, end + 1),
-                   std::string_view(at, namestop),
-                   std::string_view(at + from, to - from),
+                   std::string_view(at, found.end + 1),
+                   std::string_view(at, found.namestop),
+                   std::string_view(at + found.from, found.to - found.from),
                    nullptr};
         pending_ = true;
-        start += end + 1;
+        start += found.end + 1;
         return true;
-#else
-        (void)start;
-        return false;
-#endif
+    }
+
+    // A run of short option lines that neither the reader's `each` nor its watch needs one by
+    // one: `each` keeps them as they stand, the watch is deaf to them. Handed on as one block
+    // of lines; the number of its lines, 0 when there is none here.
+    std::size_t plainrun(std::size_t& start) {
+        if constexpr (!TakesRuns<Each>::value) {
+            (void)start;
+            return 0;
+        } else {
+            if (!each_.keepsplainoptions()) return 0;
+            if (watch_ && watch_->deaf == ReadWatch::Deaf::None) return 0;
+            const bool rulesonly = watch_ && watch_->deaf == ReadWatch::Deaf::UserRules;
+            std::size_t at = start, lines = 0;
+            Short found;
+            while (shortline(at, found)) {
+                const char* const bytes = content_.data() + at;
+                if (rulesonly) {
+                    const std::string_view value(bytes + found.from, found.to - found.from);
+                    if (isdecorated(std::string_view(bytes, found.namestop)) ||
+                        (value != "r" && value != "rw"))
+                        break;
+                }
+                // A line indented after it would continue its value.
+                const std::size_t next = at + found.end + 1;
+                const char after = next < content_.size() ? content_[next] : '\n';
+                if (after != '\n' && issvnspace(after)) break;
+                at = next;
+                ++lines;
+            }
+            if (lines == 0) return 0;
+            flush();
+            each_.plainoptions(content_.substr(start, at - start));
+            start = at;
+            return lines;
+        }
     }
 
     // The kind of the current line, and in `rest` its text after the CRs that svnserve skips

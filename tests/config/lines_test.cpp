@@ -1,6 +1,7 @@
 // Line reading, rewrite, append and the template copy, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -252,6 +253,72 @@ TEST(Reader, AShortOptionLineReadsAsTheGeneralPathReadsIt) {
         const auto usual =
             entriesof(content, [](std::string_view text, auto each) { readentries(text, each); });
         ASSERT_EQ(usual, general) << "round " << round;
+    }
+}
+
+// A reading whose `each` takes the options of some sections in blocks, and whose watch is
+// deaf to a user's rules of r or rw: the same lines as the general reading, every block line
+// one of its one-line options, every other entry as it reads it, and the watch told of every
+// entry but the ones it is deaf to.
+TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions) {
+    struct Watch : detail::ReadWatch {
+        std::string seen;
+        void see(const Entry& entry) override { seen.append(entry.whole) += '|'; }
+    };
+    struct Pass {
+        std::string entries, blocks, order;
+        bool keeping = true;
+        void operator()(const Entry& entry) {
+            if (entry.kind == Entry::Kind::Section) keeping = entry.name != "d";
+            entries.append(entry.whole) += '|';
+            order.append(entry.whole);
+        }
+        bool keepsplainoptions() const { return keeping; }
+        void plainoptions(std::string_view lines) {
+            blocks.append(lines);
+            order.append(lines);
+        }
+    };
+    const std::string pieces[] = {"user",    "@g",        "~x",  " = r", " = rw",
+                                  " = w",    "=",         ":",   " ",    "\t",
+                                  "\r",      "[s]",       "[d]", "#",    "abcdefghijklmnopqrstu",
+                                  {"\0", 1}, "$anonymous"};
+    std::mt19937 random(1225);
+    auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    for (int round = 0; round < 3000; ++round) {
+        std::string content = "[s]\r\n";
+        for (std::size_t line = 0, lines = below(40); line < lines; ++line) {
+            for (std::size_t piece = 0, count = 1 + below(3); piece < count; ++piece)
+                content += pieces[below(std::size(pieces))];
+            content += below(5) ? "\r\n" : "\n";
+        }
+        std::string general, heard;
+        std::vector<std::string> oneline;  // the one-line options, as the general path reads
+        detail::readentriesgenerally(content, [&](const Entry& entry) {
+            general.append(entry.whole);
+            if (entry.kind == Entry::Kind::Option && entry.count == 1)
+                oneline.emplace_back(entry.whole);
+            Watch deaf;
+            deaf.deaf = detail::ReadWatch::Deaf::UserRules;
+            if (deaf.hears(entry)) heard.append(entry.whole) += '|';
+        });
+        Watch watch;
+        watch.content = content;
+        watch.deaf = detail::ReadWatch::Deaf::UserRules;
+        detail::ReadWatch* const before = detail::readwatch;
+        detail::readwatch = &watch;
+        Pass pass;
+        readentries(content, pass);
+        detail::readwatch = before;
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(pass.order, general);
+        ASSERT_EQ(watch.seen, heard);
+        // Every line of a block is a one-line option of the general reading.
+        std::size_t start = 0;
+        while (start < pass.blocks.size()) {
+            const std::string line(nextline(pass.blocks, start).whole);
+            ASSERT_NE(std::find(oneline.begin(), oneline.end(), line), oneline.end()) << line;
+        }
     }
 }
 
