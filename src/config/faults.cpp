@@ -52,13 +52,17 @@ const char* accessfault(std::string_view name, std::string_view access) {
 
 // A line, kept as a view into the file until a report needs its text.
 struct At {
-    std::size_t line;  // from 0
-    std::string_view text;
-    Fault fault(const char* reason) const { return {line + 1, std::string(text), reason}; }
+    std::size_t line;        // from 0
+    std::string_view whole;  // its entry's lines
+    Fault fault(const char* reason) const {
+        std::size_t start = 0;
+        const std::string_view text = whole.empty() ? whole : nextline(whole, start).text;
+        return {line + 1, std::string(text), reason};
+    }
 };
 
 At atof(const Entry& entry) {
-    return {entry.line, firstline(entry)};
+    return {entry.line, entry.whole};
 }
 
 struct Group {
@@ -129,9 +133,7 @@ public:
     }
     std::string_view key(std::size_t index) const { return keyof((*rules_)[index]); }
     std::uint32_t hash(std::size_t index) const { return (*hashes_)[index]; }
-    static std::uint32_t hashof(std::string_view text) {
-        return static_cast<std::uint32_t>(std::hash<std::string_view>()(text));
-    }
+    static std::uint32_t hashof(std::string_view text) { return wordhash<false>(text); }
 
     struct Repeat {
         At at;          // the later section

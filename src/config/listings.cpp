@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "config/authzsections.h"
@@ -14,23 +13,6 @@
 namespace orvane {
 
 namespace {
-
-// A name's hash as svnserve compares names: ASCII letters without case. Eight bytes at a time,
-// the last ones zero-filled.
-std::uint32_t foldedhash(std::string_view name) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
-    for (std::size_t i = 0; i < name.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, name.data() + i, std::min<std::size_t>(8, name.size() - i));
-        hash = (hash ^ detail::asciilowerword(word)) * 0xff51afd7ed558ccdull;
-        hash ^= hash >> 32;
-    }
-    // Every bit of the name reaches the low bits, which pick the slot: names that differ only
-    // in their digits would pile up otherwise.
-    hash ^= hash >> 29;
-    hash *= 0xc4ceb9fe1a85ec53ull;
-    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
-}
 
 // Where the lines end: a name per line at most.
 std::size_t linesof(std::string_view content) {
@@ -52,7 +34,7 @@ std::vector<std::string> listusers() {
     hashes.reserve(lines);
     eachuser(content, [&](const Entry& entry) {
         names.push_back(entry.name);
-        hashes.push_back(foldedhash(entry.name));
+        hashes.push_back(wordhash<true>(entry.name));
     });
     const std::size_t count = names.size();
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <string_view>
 #include <vector>
+
+#include "config/configfile.h"
 
 namespace orvane {
 
@@ -14,5 +19,23 @@ namespace orvane {
 void firstequals(const std::vector<std::uint32_t>& hashes,
                  const std::function<bool(std::uint32_t, std::uint32_t)>& equal,
                  std::vector<std::uint32_t>& first);
+
+// A hash of `text` for firstequals(), eight bytes at a time, every bit of the text reaching the
+// low bits as well as the top ones; with `Folded`, of the text with its ASCII capitals made
+// small, as svnserve compares the password file's names. Inline: a hash per line of a file.
+template <bool Folded>
+std::uint32_t wordhash(std::string_view text) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+    for (std::size_t i = 0; i < text.size(); i += 8) {
+        std::uint64_t word = 0;  // the last bytes zero-filled
+        std::memcpy(&word, text.data() + i, std::min<std::size_t>(8, text.size() - i));
+        if (Folded) word = detail::asciilowerword(word);
+        hash = (hash ^ word) * 0xff51afd7ed558ccdull;
+        hash ^= hash >> 32;
+    }
+    hash ^= hash >> 29;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
 
 }  // namespace orvane
