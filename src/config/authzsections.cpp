@@ -99,6 +99,16 @@ void readsectionname(std::string_view name, SectionName& result) {
     result.root = false;
     result.key.clear();
     result.fault = nullptr;
+    // The header this program writes, "item:/", most of a large file: the repository before
+    // the only ":", the root after it, read as below reads it.
+    if (name.size() > 2 && name[0] != '/' && name[name.size() - 2] == ':' && name.back() == '/' &&
+        name.find(':') == name.size() - 2) {
+        result.kind = SectionName::Kind::Rules;
+        result.repository.assign(name.substr(0, name.size() - 2));
+        result.root = true;
+        result.key.assign(result.repository) += '\n';
+        return;
+    }
     auto invalid = [&](const char* why) {
         result.kind = SectionName::Kind::Invalid;
         result.fault = why;

@@ -256,8 +256,15 @@ private:
         // The name and the value without svnserve's whitespace; the name starts with none.
         std::size_t namestop = separator, from = separator + 1;
         std::size_t to = at[end - 1] == '\r' ? end - 1 : end;
-        while (issvnspace(at[namestop - 1])) --namestop;
-        while (from < to && issvnspace(at[from])) ++from;
+        // Most often one space on either side of the separator.
+        if (at[namestop - 1] == ' ' && namestop >= 2 && !issvnspace(at[namestop - 2]))
+            --namestop;
+        else
+            while (issvnspace(at[namestop - 1])) --namestop;
+        if (from + 1 < to && at[from] == ' ' && !issvnspace(at[from + 1]))
+            ++from;
+        else
+            while (from < to && issvnspace(at[from])) ++from;
         while (to > from && issvnspace(at[to - 1])) --to;
         found = {end, namestop, from, to};
         return true;

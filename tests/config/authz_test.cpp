@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/authz.h"
+#include "config/authzsections.h"
 #include "config/faults.h"
 #include "config/installation.h"
 #include "config/replacewatch.h"
@@ -345,6 +346,39 @@ TEST(Dropuserrules, KeepsTheBlankLineBeforeAStrayIndentedLine) {
 
 // A section that repeats the rule of an earlier one is found however far apart they are, and
 // the first fault in the file is the one reported, be it a repeat or any other.
+// The header the program writes, "item:/", is read on a path of its own; it and the names
+// beside it read as svnserve reads them: a repository before the first ":", a path after it.
+TEST(SectionNames, TheProgramsOwnHeaderAndTheNamesBesideIt) {
+    using Kind = SectionName::Kind;
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* repository;
+        bool root;
+        std::string key;
+    } cases[] = {
+        {"repo:/", Kind::Rules, "repo", true, "repo\n"},
+        {"x:/", Kind::Rules, "x", true, "x\n"},
+        {"a/b:/", Kind::Rules, "a/b", true, "a/b\n"},
+        {"repo:/trunk", Kind::Rules, "repo", false, "repo\nLtrunk\n"},
+        {"/:/", Kind::Invalid, "", false, ""},  // its last part is empty
+        {"/", Kind::Rules, "", true, "\n"},
+        {"a:b:/", Kind::Invalid, "", false, ""},
+        {":/", Kind::Invalid, "", false, ""},
+        {":glob:repo:/", Kind::Rules, "repo", true, "repo\n"},
+        {"groups", Kind::Groups, "", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SectionName read = readsectionname(c.name);
+        EXPECT_EQ(read.kind, c.kind);
+        if (c.kind != Kind::Rules) continue;
+        EXPECT_EQ(read.repository, c.repository);
+        EXPECT_EQ(read.root, c.root);
+        EXPECT_EQ(read.key, c.key);
+    }
+}
+
 TEST(AuthzFault, TheFirstFaultInTheFileIsReportedRepeatsIncluded) {
     // Thousands of sections, so that the repeats lie far apart in the search for them.
     std::string many;
