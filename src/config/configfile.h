@@ -122,6 +122,14 @@ Entry readline(std::string_view line, bool insection);
 
 namespace detail {
 
+// A user's own rule that grants "r" or "rw": most lines of a large access file.
+inline bool isplainrule(std::string_view name, std::string_view value) {
+    const bool granted = value.size() == 1
+                             ? value[0] == 'r'
+                             : value.size() == 2 && value[0] == 'r' && value[1] == 'w';
+    return granted && !isdecorated(name);
+}
+
 // Told every entry of one reading of `content` by whichever reader reads it first: so an edit
 // gets the checked state of the file it read from the editor's own pass over it.
 struct ReadWatch {
@@ -137,11 +145,7 @@ struct ReadWatch {
     bool hears(const Entry& entry) const {
         if (entry.kind != Entry::Kind::Option || deaf == Deaf::None) return true;
         if (deaf == Deaf::Options) return false;
-        const std::string_view value = entry.value;
-        const bool granted = value.size() == 1
-                                 ? value[0] == 'r'
-                                 : value.size() == 2 && value[0] == 'r' && value[1] == 'w';
-        return !granted || entry.count != 1 || isdecorated(entry.name);
+        return entry.count != 1 || !isplainrule(entry.name, entry.value);
     }
     virtual void see(const Entry& entry) = 0;
     virtual ~ReadWatch() = default;
@@ -307,12 +311,10 @@ private:
             Short found;
             while (shortline(at, found)) {
                 const char* const bytes = content_.data() + at;
-                if (rulesonly) {
-                    const std::string_view value(bytes + found.from, found.to - found.from);
-                    if (isdecorated(std::string_view(bytes, found.namestop)) ||
-                        (value != "r" && value != "rw"))
-                        break;
-                }
+                if (rulesonly &&
+                    !isplainrule(std::string_view(bytes, found.namestop),
+                                 std::string_view(bytes + found.from, found.to - found.from)))
+                    break;
                 // A line indented after it would continue its value.
                 const std::size_t next = at + found.end + 1;
                 const char after = next < content_.size() ? content_[next] : '\n';
