@@ -296,6 +296,97 @@ private:
         return true;
     }
 
+    // Where the line ends and the separators are in 64 bytes of the content, a bit for each.
+    struct Block {
+        std::size_t base = 0, size = 0;
+        std::uint64_t ends = 0, separators = 0;
+    };
+
+    // The length of the line at `start`, line end included, when a run may take it: a
+    // one-line option, not followed by a line that would continue its value, and when
+    // `rulesonly` a user's own rule of "r" or "rw"; 0 for any other line. `block` keeps the
+    // bits of the bytes looked at, for the lines after it: a look at 64 bytes serves four
+    // short lines.
+    std::size_t runline(std::size_t start, bool rulesonly, Block& block) const {
+#if defined(__SSE2__)
+        const char* const bytes = content_.data();
+        // Lines that start so are no option, or not one that starts in the first column; with
+        // `rulesonly`, none that is a user's own rule either.
+        switch (bytes[start]) {
+            case ' ':
+            case '\t':
+            case '\n':
+            case '\v':
+            case '\f':
+            case '\r':
+            case '[':
+            case '#':
+            case '=':
+            case ':':
+            case '\0':
+                return 0;
+            case '@':
+            case '&':
+            case '$':
+            case '*':
+            case '~':
+                if (rulesonly) return 0;
+                break;
+            default:
+                break;
+        }
+        // The line and the first byte after it must lie in the block.
+        std::size_t offset = start - block.base;
+        if (start < block.base || offset + 33 > block.size) {
+            if (content_.size() - start < 64) return 0;
+            block.base = start;
+            block.size = 64;
+            block.ends = block.separators = 0;
+            for (int part = 0; part < 4; ++part) {
+                const __m128i chunk =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + 16 * part));
+                const __m128i separators =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('=')),
+                                              _mm_cmpeq_epi8(chunk, _mm_set1_epi8(':'))),
+                                 _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
+                const auto ends = static_cast<std::uint64_t>(static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')))));
+                block.ends |= ends << (16 * part);
+                block.separators |=
+                    static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(separators)))
+                    << (16 * part);
+            }
+            offset = 0;
+        }
+        const std::uint64_t ends = (block.ends >> offset) & 0xFFFFFFFFull;
+        if (ends == 0) return 0;
+        const auto end = static_cast<std::size_t>(__builtin_ctzll(ends));
+        const std::uint64_t separators = (block.separators >> offset) & ((1ull << end) - 1);
+        if (separators == 0) return 0;
+        const auto separator = static_cast<std::size_t>(__builtin_ctzll(separators));
+        const char* const at = bytes + start;
+        if (at[separator] == '\0') return 0;
+        if (rulesonly) {
+            std::size_t from = separator + 1, to = at[end - 1] == '\r' ? end - 1 : end;
+            while (from < to && issvnspace(at[from])) ++from;
+            while (to > from && issvnspace(at[to - 1])) --to;
+            const bool granted = to - from == 1
+                                     ? at[from] == 'r'
+                                     : to - from == 2 && at[from] == 'r' && at[from + 1] == 'w';
+            if (!granted) return 0;
+        }
+        // A line indented after it would continue its value.
+        const char after = at[end + 1];
+        if (after != '\n' && issvnspace(after)) return 0;
+        return end + 1;
+#else
+        (void)start;
+        (void)rulesonly;
+        (void)block;
+        return 0;
+#endif
+    }
+
     // A run of short option lines that neither the reader's `each` nor its watch needs one by
     // one: `each` keeps them as they stand, the watch is deaf to them. Handed on as one block
     // of lines; the number of its lines, 0 when there is none here.
@@ -308,18 +399,9 @@ private:
             if (watch_ && watch_->deaf == ReadWatch::Deaf::None) return 0;
             const bool rulesonly = watch_ && watch_->deaf == ReadWatch::Deaf::UserRules;
             std::size_t at = start, lines = 0;
-            Short found;
-            while (shortline(at, found)) {
-                const char* const bytes = content_.data() + at;
-                if (rulesonly &&
-                    !isplainrule(std::string_view(bytes, found.namestop),
-                                 std::string_view(bytes + found.from, found.to - found.from)))
-                    break;
-                // A line indented after it would continue its value.
-                const std::size_t next = at + found.end + 1;
-                const char after = next < content_.size() ? content_[next] : '\n';
-                if (after != '\n' && issvnspace(after)) break;
-                at = next;
+            Block block;
+            while (std::size_t length = runline(at, rulesonly, block)) {
+                at += length;
                 ++lines;
             }
             if (lines == 0) return 0;

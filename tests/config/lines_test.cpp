@@ -256,10 +256,10 @@ TEST(Reader, AShortOptionLineReadsAsTheGeneralPathReadsIt) {
     }
 }
 
-// A reading whose `each` takes the options of some sections in blocks, and whose watch is
-// deaf to a user's rules of r or rw: the same lines as the general reading, every block line
-// one of its one-line options, every other entry as it reads it, and the watch told of every
-// entry but the ones it is deaf to.
+// A reading whose `each` takes the options of some sections in blocks, with a watch deaf to a
+// user's rules of r or rw and without a watch: the same lines as the general reading, every
+// block line one of its one-line options, every other entry as it reads it, and the watch told
+// of every entry but the ones it is deaf to.
 TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions) {
     struct Watch : detail::ReadWatch {
         std::string seen;
@@ -313,11 +313,17 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_EQ(pass.order, general);
         ASSERT_EQ(watch.seen, heard);
+        // Without a watch, any one-line option may go in a block.
+        Pass unwatched;
+        readentries(content, unwatched);
+        ASSERT_EQ(unwatched.order, general);
         // Every line of a block is a one-line option of the general reading.
-        std::size_t start = 0;
-        while (start < pass.blocks.size()) {
-            const std::string line(nextline(pass.blocks, start).whole);
-            ASSERT_NE(std::find(oneline.begin(), oneline.end(), line), oneline.end()) << line;
+        for (const std::string& blocks : {pass.blocks, unwatched.blocks}) {
+            std::size_t start = 0;
+            while (start < blocks.size()) {
+                const std::string line(nextline(blocks, start).whole);
+                ASSERT_NE(std::find(oneline.begin(), oneline.end(), line), oneline.end()) << line;
+            }
         }
     }
 }
