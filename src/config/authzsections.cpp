@@ -101,12 +101,13 @@ void readsectionname(std::string_view name, SectionName& result) {
     result.fault = nullptr;
     // The header this program writes, "item:/", most of a large file: the repository before
     // the only ":", the root after it, read as below reads it.
-    if (name.size() > 2 && name[0] != '/' && name[name.size() - 2] == ':' && name.back() == '/' &&
-        name.find(':') == name.size() - 2) {
+    const std::size_t colon = name.size() - 2;
+    if (name.size() > 2 && name[0] != '/' && name[colon] == ':' && name.back() == '/' &&
+        firstof(name.data(), colon, ':', ':') == colon) {
         result.kind = SectionName::Kind::Rules;
-        result.repository.assign(name.substr(0, name.size() - 2));
+        result.repository.assign(name.data(), colon);
         result.root = true;
-        result.key.assign(result.repository) += '\n';
+        result.key.assign(name.data(), colon).push_back('\n');
         return;
     }
     auto invalid = [&](const char* why) {
