@@ -461,10 +461,8 @@ private:
     void section(std::string_view rest) {
         const auto name = skipcr(rest.substr(1));
         // The name ends at the first "]" of the line as a C string.
-        const auto before = beforenul(name);
-        const auto* close = static_cast<const char*>(std::memchr(name.data(), ']', before.size()));
-        if (!close) return bad("节的标题缺少“]”");
-        const auto length = static_cast<std::size_t>(close - name.data());
+        const std::size_t length = firstof(name.data(), name.size(), ']', '\0');
+        if (length == name.size() || name[length] == '\0') return bad("节的标题缺少“]”");
         add(Entry::Kind::Section, name.substr(0, length));
         insection_ = length > 0;
     }
