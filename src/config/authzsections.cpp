@@ -87,6 +87,12 @@ void addglob(std::vector<Piece>& pieces, std::string_view segment) {
 
 }  // namespace
 
+std::size_t ownrootheader(std::string_view name) {
+    if (name.size() < 3 || name[0] == '/' || name.back() != '/') return 0;
+    const std::size_t colon = name.size() - 2;
+    return name[colon] == ':' && firstof(name.data(), colon, ':', ':') == colon ? colon : 0;
+}
+
 SectionName readsectionname(std::string_view name) {
     SectionName result;
     readsectionname(name, result);
@@ -101,9 +107,7 @@ void readsectionname(std::string_view name, SectionName& result) {
     result.fault = nullptr;
     // The header this program writes, "item:/", most of a large file: the repository before
     // the only ":", the root after it, read as below reads it.
-    const std::size_t colon = name.size() - 2;
-    if (name.size() > 2 && name[0] != '/' && name[colon] == ':' && name.back() == '/' &&
-        firstof(name.data(), colon, ':', ':') == colon) {
+    if (const std::size_t colon = ownrootheader(name)) {
         result.kind = SectionName::Kind::Rules;
         result.repository.assign(name.data(), colon);
         result.root = true;

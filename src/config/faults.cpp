@@ -131,6 +131,16 @@ public:
         keys_->append(key);
         return rules_->size() - 1;
     }
+    // The rule of a repository's root, whose key is the repository's name and a line end, as
+    // readsectionname() makes it.
+    std::size_t addroot(std::string_view repository, std::string_view name, At at) {
+        const std::size_t offset = keys_->size();
+        keys_->append(repository).push_back('\n');
+        const std::string_view key = std::string_view(*keys_).substr(offset);
+        rules_->push_back({offset, key.size(), name, at});
+        hashes_->push_back(hashof(key));
+        return rules_->size() - 1;
+    }
     std::string_view key(std::size_t index) const { return keyof((*rules_)[index]); }
     std::uint32_t hash(std::size_t index) const { return (*hashes_)[index]; }
     static std::uint32_t hashof(std::string_view text) { return wordhash<false>(text); }
@@ -252,6 +262,15 @@ public:
 
 private:
     std::optional<Fault> section(const Entry& entry) {
+        // Most often the program's own header: its key straight into the rule set.
+        if (const std::size_t repository = ownrootheader(entry.name)) {
+            const std::size_t rule =
+                rules_.addroot(entry.name.substr(0, repository), entry.name, atof(entry));
+            kind_ = SectionName::Kind::Rules;
+            ++section_;
+            if (sectionlist) sectionlist->push_back({where(entry), kind_, rule});
+            return std::nullopt;
+        }
         // The same name twice describes the same rule twice; only [groups] and [aliases] are
         // no rules.
         readsectionname(entry.name, name_);

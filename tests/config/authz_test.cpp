@@ -367,11 +367,18 @@ TEST(SectionNames, TheProgramsOwnHeaderAndTheNamesBesideIt) {
         {":/", Kind::Invalid, "", false, ""},
         {":glob:repo:/", Kind::Rules, "repo", true, "repo\n"},
         {"groups", Kind::Groups, "", false, ""},
+        {"x:/:/", Kind::Invalid, "", false, ""},
+        {"/x:/", Kind::Invalid, "", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const SectionName read = readsectionname(c.name);
         EXPECT_EQ(read.kind, c.kind);
+        // The check reads the program's own header on its own: as the root of that repository.
+        if (const std::size_t own = ownrootheader(c.name)) {
+            EXPECT_EQ(std::string(c.name).substr(0, own), c.repository);
+            EXPECT_TRUE(c.root);
+        }
         if (c.kind != Kind::Rules) continue;
         EXPECT_EQ(read.repository, c.repository);
         EXPECT_EQ(read.root, c.root);
