@@ -87,6 +87,7 @@ Rebuild without(std::string_view content, Drops drops,
         }
         // The sections that stay are kept whole: their options need not be read one by one.
         bool keepsplainoptions() const { return !dropping; }
+        bool keepsoption(std::string_view) const { return true; }
         void plainoptions(std::string_view lines) { output.keep(lines); }
     };
     Rebuild output(content, extra);
@@ -272,6 +273,7 @@ void additemsection(const std::string& item) {
                         there = true;
                 }
                 bool keepsplainoptions() const { return true; }
+                bool keepsoption(std::string_view) const { return true; }
                 void plainoptions(std::string_view) {}
             } look{item, key};
             readentries(content, look);
@@ -300,19 +302,30 @@ SectionName::Kind definitionsof(const Entry& section) {
 // The access file without the user's own rules, from every rule section, and with the user out
 // of every group; no definition of a group or an alias goes.
 std::string withoutuser(std::string_view content, const std::string& user) {
-    Rebuild rebuilt(content);
-    const bool leavegroups = !emptiesinvertedgroup(content, user);
-    auto scope = SectionName::Kind::Rules;
-    readentries(content, [&](const Entry& entry) {
-        if (entry.kind == Entry::Kind::Section) scope = definitionsof(entry);
-        if (entry.kind == Entry::Kind::Option) {
-            if (scope == SectionName::Kind::Groups && leavegroups &&
-                dropmember(rebuilt, entry, user))
-                return;
-            if (scope == SectionName::Kind::Rules && equalsnocase(entry.name, user)) return;
+    struct Pass {
+        Rebuild& rebuilt;
+        const std::string& user;
+        bool leavegroups;
+        SectionName::Kind scope = SectionName::Kind::Rules;
+        void operator()(const Entry& entry) {
+            if (entry.kind == Entry::Kind::Section) scope = definitionsof(entry);
+            if (entry.kind == Entry::Kind::Option) {
+                if (scope == SectionName::Kind::Groups && leavegroups &&
+                    dropmember(rebuilt, entry, user))
+                    return;
+                if (scope == SectionName::Kind::Rules && equalsnocase(entry.name, user)) return;
+            }
+            keepentry(rebuilt, entry);
         }
-        keepentry(rebuilt, entry);
-    });
+        // Options stay as they stand, but for the user's own rules and the groups' lists.
+        bool keepsplainoptions() const { return scope != SectionName::Kind::Groups; }
+        bool keepsoption(std::string_view name) const {
+            return scope != SectionName::Kind::Rules || !equalsnocase(name, user);
+        }
+        void plainoptions(std::string_view lines) { rebuilt.keep(lines); }
+    };
+    Rebuild rebuilt(content);
+    readentries(content, Pass{rebuilt, user, !emptiesinvertedgroup(content, user)});
     return rebuilt.finish();
 }
 

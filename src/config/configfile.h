@@ -154,7 +154,8 @@ extern thread_local ReadWatch* readwatch;
 
 // Whether a reader's `each` may be handed runs of one-line options as one block of lines:
 // it has keepsplainoptions(), which says whether it keeps the options that follow as they
-// stand, and plainoptions(lines), which takes such a block.
+// stand, keepsoption(name), which says so of the option of that name, and
+// plainoptions(lines), which takes such a block.
 template <class T, class = void>
 struct TakesRuns : std::false_type {};
 template <class T>
@@ -307,7 +308,8 @@ private:
     // `rulesonly` a user's own rule of "r" or "rw"; 0 for any other line. `block` keeps the
     // bits of the bytes looked at, for the lines after it: a look at 64 bytes serves four
     // short lines.
-    std::size_t runline(std::size_t start, bool rulesonly, Block& block) const {
+    std::size_t runline(std::size_t start, bool rulesonly, Block& block,
+                        std::string_view& name) const {
 #if defined(__SSE2__)
         const char* const bytes = content_.data();
         // Lines that start so are no option, or not one that starts in the first column; with
@@ -378,11 +380,15 @@ private:
         // A line indented after it would continue its value.
         const char after = at[end + 1];
         if (after != '\n' && issvnspace(after)) return 0;
+        std::size_t namestop = separator;
+        while (issvnspace(at[namestop - 1])) --namestop;  // the first byte is none
+        name = std::string_view(at, namestop);
         return end + 1;
 #else
         (void)start;
         (void)rulesonly;
         (void)block;
+        (void)name;
         return 0;
 #endif
     }
@@ -400,7 +406,10 @@ private:
             const bool rulesonly = watch_ && watch_->deaf == ReadWatch::Deaf::UserRules;
             std::size_t at = start, lines = 0;
             Block block;
-            while (std::size_t length = runline(at, rulesonly, block)) {
+            std::string_view name;
+            while (std::size_t length = runline(at, rulesonly, block, name)) {
+                // A line that `each` wants to see on its own ends the run.
+                if (!each_.keepsoption(name)) break;
                 at += length;
                 ++lines;
             }

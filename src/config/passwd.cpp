@@ -147,27 +147,41 @@ bool refuse(const char* text) {
 // [users] section, which a file without one gets.
 std::string rebuilt(std::string_view content, const std::string& name, const std::string& userline,
                     bool deleting) {
+    struct Pass {
+        Rebuild& output;
+        const std::string& name;
+        const std::string& userline;
+        bool deleting;
+        bool found = false, inusers = false, indefault = false;
+        std::size_t endofusers = std::string::npos;  // where the last [users] section ends so far
+        void operator()(const Entry& entry) {
+            if (entry.kind == Entry::Kind::Section) {
+                if (inusers) endofusers = output.size();
+                inusers = isusers(entry);
+                indefault = isdefault(entry);
+            }
+            const bool ofuser = entry.kind == Entry::Kind::Option && equalsnocase(entry.name, name);
+            if (ofuser && inusers) {
+                // One account, one line: the user's first line becomes the user line, and its
+                // repeats and case variants go.
+                if (!deleting && !found) output.add(userline);
+                found = true;
+                return;
+            }
+            // svnserve also logs in with the names of [DEFAULT]: a deleted user leaves it too.
+            if (ofuser && indefault && deleting) return;
+            keepentry(output, entry);
+        }
+        // Every other user's line stays as it stands.
+        bool keepsplainoptions() const { return true; }
+        bool keepsoption(std::string_view option) const { return !equalsnocase(option, name); }
+        void plainoptions(std::string_view lines) { output.keep(lines); }
+    };
     Rebuild output(content, userline.size() + 16);
-    bool found = false, inusers = false, indefault = false;
-    std::size_t endofusers = std::string::npos;  // where the last [users] section ends so far
-    readentries(content, [&](const Entry& entry) {
-        if (entry.kind == Entry::Kind::Section) {
-            if (inusers) endofusers = output.size();
-            inusers = isusers(entry);
-            indefault = isdefault(entry);
-        }
-        const bool ofuser = entry.kind == Entry::Kind::Option && equalsnocase(entry.name, name);
-        if (ofuser && inusers) {
-            // One account, one line: the user's first line becomes the user line, and its
-            // repeats and case variants go.
-            if (!deleting && !found) output.add(userline);
-            found = true;
-            return;
-        }
-        // svnserve also logs in with the names of [DEFAULT]: a deleted user leaves it too.
-        if (ofuser && indefault && deleting) return;
-        keepentry(output, entry);
-    });
+    Pass pass{output, name, userline, deleting};
+    readentries(content, pass);
+    const bool found = pass.found, inusers = pass.inusers;
+    std::size_t endofusers = pass.endofusers;
     if (deleting || found) return output.finish();
     if (inusers) endofusers = output.size();
     if (endofusers == std::string::npos) {

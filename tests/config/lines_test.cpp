@@ -274,6 +274,8 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
             order.append(entry.whole);
         }
         bool keepsplainoptions() const { return keeping; }
+        // Options named "user" are seen one by one.
+        bool keepsoption(std::string_view name) const { return name != "user"; }
         void plainoptions(std::string_view lines) {
             blocks.append(lines);
             order.append(lines);
@@ -317,12 +319,15 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
         Pass unwatched;
         readentries(content, unwatched);
         ASSERT_EQ(unwatched.order, general);
-        // Every line of a block is a one-line option of the general reading.
+        // Every line of a block is a one-line option of the general reading, and none is one
+        // that `each` wants to see on its own.
         for (const std::string& blocks : {pass.blocks, unwatched.blocks}) {
             std::size_t start = 0;
             while (start < blocks.size()) {
-                const std::string line(nextline(blocks, start).whole);
-                ASSERT_NE(std::find(oneline.begin(), oneline.end(), line), oneline.end()) << line;
+                const Line line = nextline(blocks, start);
+                const std::string whole(line.whole);
+                ASSERT_NE(std::find(oneline.begin(), oneline.end(), whole), oneline.end()) << whole;
+                ASSERT_NE(readline(line.text, true).name, "user") << whole;
             }
         }
     }
