@@ -369,13 +369,14 @@ private:
         const char* const at = bytes + start;
         if (at[separator] == '\0') return 0;
         if (rulesonly) {
-            std::size_t from = separator + 1, to = at[end - 1] == '\r' ? end - 1 : end;
-            while (from < to && issvnspace(at[from])) ++from;
-            while (to > from && issvnspace(at[to - 1])) --to;
-            const bool granted = to - from == 1
-                                     ? at[from] == 'r'
-                                     : to - from == 2 && at[from] == 'r' && at[from + 1] == 'w';
-            if (!granted) return 0;
+            // The value, "r" or "rw", read from its end: the separator stops the steps back.
+            std::size_t to = at[end - 1] == '\r' ? end - 1 : end;
+            while (issvnspace(at[to - 1])) --to;
+            std::size_t from = at[to - 1] == 'w' ? to - 1 : to;
+            if (at[from - 1] != 'r') return 0;
+            --from;
+            for (std::size_t gap = separator + 1; gap < from; ++gap)
+                if (!issvnspace(at[gap])) return 0;
         }
         // A line indented after it would continue its value.
         const char after = at[end + 1];

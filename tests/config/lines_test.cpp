@@ -281,10 +281,10 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
             order.append(lines);
         }
     };
-    const std::string pieces[] = {"user",    "@g",        "~x",  " = r", " = rw",
-                                  " = w",    "=",         ":",   " ",    "\t",
-                                  "\r",      "[s]",       "[d]", "#",    "abcdefghijklmnopqrstu",
-                                  {"\0", 1}, "$anonymous"};
+    const std::string pieces[] = {"user",    "@g",         "~x",  " = r", " = rw",
+                                  " = w",    "=",          ":",   " ",    "\t",
+                                  "\r",      "[s]",        "[d]", "#",    "abcdefghijklmnopqrstu",
+                                  {"\0", 1}, "$anonymous", "r",   "w"};
     std::mt19937 random(1225);
     auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     for (int round = 0; round < 3000; ++round) {
