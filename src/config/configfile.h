@@ -313,29 +313,32 @@ private:
 #if defined(__SSE2__)
         const char* const bytes = content_.data();
         // Lines that start so are no option, or not one that starts in the first column; with
-        // `rulesonly`, none that is a user's own rule either.
-        switch (bytes[start]) {
-            case ' ':
-            case '\t':
-            case '\n':
-            case '\v':
-            case '\f':
-            case '\r':
-            case '[':
-            case '#':
-            case '=':
-            case ':':
-            case '\0':
-                return 0;
-            case '@':
-            case '&':
-            case '$':
-            case '*':
-            case '~':
-                if (rulesonly) return 0;
-                break;
-            default:
-                break;
+        // `rulesonly`, none that is a user's own rule either. Most start with a letter.
+        const auto first = static_cast<unsigned char>(bytes[start]);
+        if (first < 'A' || first == '[' || first == '~') {
+            switch (bytes[start]) {
+                case ' ':
+                case '\t':
+                case '\n':
+                case '\v':
+                case '\f':
+                case '\r':
+                case '[':
+                case '#':
+                case '=':
+                case ':':
+                case '\0':
+                    return 0;
+                case '@':
+                case '&':
+                case '$':
+                case '*':
+                case '~':
+                    if (rulesonly) return 0;
+                    break;
+                default:
+                    break;
+            }
         }
         // The line and the first byte after it must lie in the block.
         std::size_t offset = start - block.base;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -25,13 +24,27 @@ void firstequals(const std::vector<std::uint32_t>& hashes,
 // small, as svnserve compares the password file's names. Inline: a hash per line of a file.
 template <bool Folded>
 std::uint32_t wordhash(std::string_view text) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
-    for (std::size_t i = 0; i < text.size(); i += 8) {
-        std::uint64_t word = 0;  // the last bytes zero-filled
-        std::memcpy(&word, text.data() + i, std::min<std::size_t>(8, text.size() - i));
+    const std::size_t size = text.size();
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
+    auto mix = [&](std::uint64_t word) {
         if (Folded) word = detail::asciilowerword(word);
         hash = (hash ^ word) * 0xff51afd7ed558ccdull;
         hash ^= hash >> 32;
+    };
+    std::size_t at = 0;
+    for (std::uint64_t word; at + 8 <= size; at += 8) {
+        std::memcpy(&word, text.data() + at, 8);
+        mix(word);
+    }
+    if (at < size) {
+        // The rest: the last eight bytes, overlapping the words before; or a short text's bytes.
+        std::uint64_t word = 0;
+        if (size >= 8)
+            std::memcpy(&word, text.data() + size - 8, 8);
+        else
+            for (std::size_t k = 0; k < size; ++k)
+                word |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+        mix(word);
     }
     hash ^= hash >> 29;
     hash *= 0xc4ceb9fe1a85ec53ull;
