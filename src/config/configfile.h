@@ -178,7 +178,7 @@ public:
         std::size_t start = byteordermark(content_).size();
         for (std::size_t i = 0; start < content_.size(); ++i) {
             number_ = i;
-            if (Shortcut && i > 0 && insection_) {
+            if (Shortcut && i > 0 && insection_ && content_[start] != '[') {
                 if (const std::size_t lines = plainrun(start)) {
                     i += lines - 1;
                     continue;
