@@ -204,6 +204,31 @@ public:
 private:
     enum class Kind { Blank, Indented, Section, Comment, Option };
 
+    // Whether a line that starts with `first` may be an option that starts in the first column;
+    // with `rule`, a user's own rule. Most lines start with a letter.
+    static bool mayopen(char first, bool rule) {
+        const auto byte = static_cast<unsigned char>(first);
+        if (byte >= 'A' && byte != '[' && byte != '~') return true;
+        switch (first) {
+            case ' ':
+            case '\t':
+            case '\n':
+            case '\v':
+            case '\f':
+            case '\r':
+            case '[':
+            case '#':
+            case '=':
+            case ':':
+            case '\0':
+                return false;
+            case '~':
+                return !rule;
+            default:
+                return !rule || !isdecorated(std::string_view(&first, 1));
+        }
+    }
+
     // Where the parts of a short option line lie, from its first byte.
     struct Short {
         std::size_t end;       // its LF
@@ -219,23 +244,7 @@ private:
         constexpr std::size_t Window = 32;
         if (content_.size() - start < Window) return false;
         const char* const at = content_.data() + start;
-        // Lines that start so are no option, or not one that starts in the first column.
-        switch (at[0]) {
-            case ' ':
-            case '\t':
-            case '\n':
-            case '\v':
-            case '\f':
-            case '\r':
-            case '[':
-            case '#':
-            case '=':
-            case ':':
-            case '\0':
-                return false;
-            default:
-                break;
-        }
+        if (!mayopen(at[0], false)) return false;
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
         auto mask = [&](__m128i block) {
@@ -312,34 +321,7 @@ private:
                         std::string_view& name) const {
 #if defined(__SSE2__)
         const char* const bytes = content_.data();
-        // Lines that start so are no option, or not one that starts in the first column; with
-        // `rulesonly`, none that is a user's own rule either. Most start with a letter.
-        const auto first = static_cast<unsigned char>(bytes[start]);
-        if (first < 'A' || first == '[' || first == '~') {
-            switch (bytes[start]) {
-                case ' ':
-                case '\t':
-                case '\n':
-                case '\v':
-                case '\f':
-                case '\r':
-                case '[':
-                case '#':
-                case '=':
-                case ':':
-                case '\0':
-                    return 0;
-                case '@':
-                case '&':
-                case '$':
-                case '*':
-                case '~':
-                    if (rulesonly) return 0;
-                    break;
-                default:
-                    break;
-            }
-        }
+        if (!mayopen(bytes[start], rulesonly)) return 0;
         // The line and the first byte after it must lie in the block.
         std::size_t offset = start - block.base;
         if (start < block.base || offset + 33 > block.size) {
