@@ -32,15 +32,7 @@ SectionName::Kind kindof(const Entry& section) {
 // A section names repository `item` only where its name holds that name as it stands: most
 // sections of a large file are told apart so, without reading their names.
 bool maynameitem(const Entry& section, const std::string& item) {
-    const std::string_view name = section.name;
-    const std::size_t size = item.size();
-    if (size == 0) return true;
-    // A look at the first and the last byte rules out most places without a call.
-    for (std::size_t at = 0; at + size <= name.size(); ++at)
-        if (name[at] == item[0] && name[at + size - 1] == item[size - 1] &&
-            name.compare(at, size, item) == 0)
-            return true;
-    return false;
+    return item.empty() || section.name.find(item) != std::string_view::npos;
 }
 
 // The root section of `item` in the way svnserve reads it: "[item:/]", or any other name
@@ -290,15 +282,6 @@ void additemsection(const std::string& item) {
 
 namespace {
 
-// [groups] and [aliases], told from the other sections by their names alone, as
-// readsectionname() tells them; the others hold rules or are refused, and an edit treats both
-// alike.
-SectionName::Kind definitionsof(const Entry& section) {
-    if (section.name == "groups") return SectionName::Kind::Groups;
-    if (section.name == "aliases") return SectionName::Kind::Aliases;
-    return SectionName::Kind::Rules;
-}
-
 // The access file without the user's own rules, from every rule section, and with the user out
 // of every group; no definition of a group or an alias goes.
 std::string withoutuser(std::string_view content, const std::string& user) {
@@ -306,21 +289,23 @@ std::string withoutuser(std::string_view content, const std::string& user) {
         Rebuild& rebuilt;
         const std::string& user;
         bool leavegroups;
-        SectionName::Kind scope = SectionName::Kind::Rules;
+        // Groups, aliases, or (Invalid) rules: the rules of a refused section go as any other's.
+        SectionName::Kind scope = SectionName::Kind::Invalid;
+        bool inrules() const { return scope == SectionName::Kind::Invalid; }
         void operator()(const Entry& entry) {
-            if (entry.kind == Entry::Kind::Section) scope = definitionsof(entry);
+            if (entry.kind == Entry::Kind::Section) scope = definitionskind(entry.name);
             if (entry.kind == Entry::Kind::Option) {
                 if (scope == SectionName::Kind::Groups && leavegroups &&
                     dropmember(rebuilt, entry, user))
                     return;
-                if (scope == SectionName::Kind::Rules && equalsnocase(entry.name, user)) return;
+                if (inrules() && equalsnocase(entry.name, user)) return;
             }
             keepentry(rebuilt, entry);
         }
         // Options stay as they stand, but for the user's own rules and the groups' lists.
         bool keepsplainoptions() const { return scope != SectionName::Kind::Groups; }
         bool keepsoption(std::string_view name) const {
-            return scope != SectionName::Kind::Rules || !equalsnocase(name, user);
+            return !inrules() || !equalsnocase(name, user);
         }
         void plainoptions(std::string_view lines) { rebuilt.keep(lines); }
     };

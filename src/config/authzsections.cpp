@@ -85,13 +85,15 @@ void addglob(std::vector<Piece>& pieces, std::string_view segment) {
     pieces.push_back({Match, std::string(segment)});
 }
 
-}  // namespace
-
+// The length of the repository's name when `name` is the header that the program writes for
+// a repository's root, "item:/", with no other ":"; 0 otherwise.
 std::size_t ownrootheader(std::string_view name) {
     if (name.size() < 3 || name[0] == '/' || name.back() != '/') return 0;
     const std::size_t colon = name.size() - 2;
     return name[colon] == ':' && firstof(name.data(), colon, ':', ':') == colon ? colon : 0;
 }
+
+}  // namespace
 
 SectionName readsectionname(std::string_view name) {
     SectionName result;
@@ -137,14 +139,8 @@ void readsectionname(std::string_view name, SectionName& result) {
         }
     }
     if (rule.empty() || rule[0] != '/') {
-        if (name == "aliases") {
-            result.kind = SectionName::Kind::Aliases;
-            return;
-        }
-        if (name == "groups") {
-            result.kind = SectionName::Kind::Groups;
-            return;
-        }
+        result.kind = definitionskind(name);
+        if (result.kind != SectionName::Kind::Invalid) return;
         return invalid("这个节的名称既不是 [groups]、[aliases]，也不是一条路径规则");
     }
 
@@ -177,6 +173,12 @@ void readsectionname(std::string_view name, SectionName& result) {
     result.kind = SectionName::Kind::Rules;
     result.root = glob ? pieces.empty() : !any;
     for (const auto& piece : pieces) result.key.append(1, piece.kind).append(piece.pattern) += '\n';
+}
+
+SectionName::Kind definitionskind(std::string_view name) {
+    if (name == "groups") return SectionName::Kind::Groups;
+    if (name == "aliases") return SectionName::Kind::Aliases;
+    return SectionName::Kind::Invalid;
 }
 
 std::string rootsectionof(const std::string& item) {

@@ -20,10 +20,9 @@ SectionName readsectionname(std::string_view name);
 // The same into `into`, whose strings keep their memory from one name to the next.
 void readsectionname(std::string_view name, SectionName& into);
 
-// The length of the repository's name when `name` is the header that the program writes for
-// a repository's root, "item:/", with no other ":" (so svnserve reads the same root of the same
-// repository); 0 otherwise. Most headers of a large file are such, and are read without more.
-std::size_t ownrootheader(std::string_view name);
+// [groups] or [aliases], by the section's name alone, as readsectionname() tells them; Invalid
+// for every other name, which holds rules or is refused (readsectionname() tells which).
+SectionName::Kind definitionskind(std::string_view name);
 
 // The section name of the rules for the root of repository `item`, as the program writes it.
 std::string rootsectionof(const std::string& item);

@@ -11,9 +11,9 @@ std::string folded(std::string_view name) {
     return key;
 }
 
-std::string_view firstline(const Entry& entry) {
+std::string_view firstline(std::string_view lines) {
     std::size_t start = 0;
-    return entry.whole.empty() ? entry.whole : nextline(entry.whole, start).text;
+    return lines.empty() ? lines : nextline(lines, start).text;
 }
 
 namespace detail {

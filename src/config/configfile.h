@@ -27,8 +27,12 @@ struct Entry {
     const char* fault;       // bad: why svnserve refuses the line (UTF-8)
 };
 
+// The text of the first of `lines`, without its line end.
+std::string_view firstline(std::string_view lines);
 // The text of an entry's first line, without its line end.
-std::string_view firstline(const Entry& entry);
+inline std::string_view firstline(const Entry& entry) {
+    return firstline(entry.whole);
+}
 
 // Calls `each` with every entry of `content`, in file order: every line belongs to exactly one
 // entry, and a bad line is one entry of its own after which reading goes on, although
@@ -204,11 +208,8 @@ public:
 private:
     enum class Kind { Blank, Indented, Section, Comment, Option };
 
-    // Whether a line that starts with `first` may be an option that starts in the first column;
-    // with `rule`, a user's own rule. Most lines start with a letter.
-    static bool mayopen(char first, bool rule) {
-        const auto byte = static_cast<unsigned char>(first);
-        if (byte >= 'A' && byte != '[' && byte != '~') return true;
+    // Whether a line that starts with `first` may be an option that starts in the first column.
+    static bool mayopen(char first) {
         switch (first) {
             case ' ':
             case '\t':
@@ -222,71 +223,88 @@ private:
             case ':':
             case '\0':
                 return false;
-            case '~':
-                return !rule;
             default:
-                return !rule || !isdecorated(std::string_view(&first, 1));
+                return true;
         }
     }
 
-    // Where the parts of a short option line lie, from its first byte.
-    struct Short {
-        std::size_t end;       // its LF
-        std::size_t namestop;  // the name's end
-        std::size_t from, to;  // the value's bounds
+    // Where lines end and where separators stand in 64 bytes of the content, a bit for each
+    // byte: one look serves the four short lines that these bytes mostly hold.
+    struct Block {
+        std::size_t base = 0, size = 0;
+        std::uint64_t ends = 0, separators = 0;
     };
 
-    // Most lines of a large file: an option of one short line in a section. Read here from
-    // one look at its bytes, as option() reads it; false for any other line, which the
-    // general path then reads.
-    bool shortline(std::size_t start, Short& found) const {
+    // Where the parts of a short option line lie, from its first byte.
+    struct Short {
+        std::size_t end;        // its LF
+        std::size_t separator;  // the first "=" or ":"
+        std::size_t namestop;   // the name's end
+    };
+
+    // Most lines of a large file: an option of one short line in a section, which the block
+    // holds with the byte after it. Read here as option() reads it; false for any other line,
+    // which the general path then reads. Inline: a call for each line costs more than the look.
+    [[gnu::always_inline]] bool shortline(std::size_t start, Short& found) {
 #if defined(__SSE2__)
-        constexpr std::size_t Window = 32;
-        if (content_.size() - start < Window) return false;
+        Block& block = block_;
         const char* const at = content_.data() + start;
-        if (!mayopen(at[0], false)) return false;
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-        auto mask = [&](__m128i block) {
-            const __m128i separators =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('=')),
-                                          _mm_cmpeq_epi8(block, _mm_set1_epi8(':'))),
-                             _mm_cmpeq_epi8(block, _mm_setzero_si128()));
-            return std::pair<unsigned, unsigned>(
-                static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))),
-                static_cast<unsigned>(_mm_movemask_epi8(separators)));
-        };
-        const auto [lowends, lowseparators] = mask(low);
-        const auto [highends, highseparators] = mask(high);
-        const unsigned ends = lowends | (highends << 16);
+        if (!mayopen(at[0])) return false;
+        std::size_t offset = start - block.base;
+        if (start < block.base || offset + 33 > block.size) {
+            if (content_.size() - start < 64) return false;
+            block = {start, 64, 0, 0};
+            for (int part = 0; part < 4; ++part) {
+                const __m128i chunk =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+                const __m128i separators =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('=')),
+                                              _mm_cmpeq_epi8(chunk, _mm_set1_epi8(':'))),
+                                 _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
+                const __m128i ends = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'));
+                block.ends |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(ends))}
+                              << (16 * part);
+                block.separators |=
+                    std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(separators))}
+                    << (16 * part);
+            }
+            offset = 0;
+        }
+        const std::uint64_t ends = (block.ends >> offset) & 0xFFFFFFFFull;
         if (ends == 0) return false;
-        const auto end = static_cast<std::size_t>(__builtin_ctz(ends));
+        const auto end = static_cast<std::size_t>(__builtin_ctzll(ends));
         // The separators before the line end: the first must be "=" or ":".
-        const unsigned separators = (lowseparators | (highseparators << 16)) & ((1u << end) - 1);
+        const std::uint64_t separators = (block.separators >> offset) & ((1ull << end) - 1);
         if (separators == 0) return false;
-        const auto separator = static_cast<std::size_t>(__builtin_ctz(separators));
+        const auto separator = static_cast<std::size_t>(__builtin_ctzll(separators));
         if (at[separator] == '\0') return false;
-        // The name and the value without svnserve's whitespace; the name starts with none.
-        std::size_t namestop = separator, from = separator + 1;
-        std::size_t to = at[end - 1] == '\r' ? end - 1 : end;
-        // Most often one space on either side of the separator.
+        // The name without svnserve's whitespace; it starts with none. Most often one space
+        // stands before the separator.
+        std::size_t namestop = separator;
         if (at[namestop - 1] == ' ' && namestop >= 2 && !issvnspace(at[namestop - 2]))
             --namestop;
         else
             while (issvnspace(at[namestop - 1])) --namestop;
-        if (from + 1 < to && at[from] == ' ' && !issvnspace(at[from + 1]))
-            ++from;
-        else
-            while (from < to && issvnspace(at[from])) ++from;
-        while (to > from && issvnspace(at[to - 1])) --to;
-        found = {end, namestop, from, to};
+        found = {end, separator, namestop};
         return true;
 #else
         (void)start;
         (void)found;
         return false;
 #endif
+    }
+
+    // The value of the short option line at `at`, without svnserve's whitespace. Most often one
+    // space stands after the separator.
+    static std::string_view shortvalue(const char* at, const Short& found) {
+        std::size_t from = found.separator + 1;
+        std::size_t to = at[found.end - 1] == '\r' ? found.end - 1 : found.end;
+        if (from + 1 < to && at[from] == ' ' && !issvnspace(at[from + 1]))
+            ++from;
+        else
+            while (from < to && issvnspace(at[from])) ++from;
+        while (to > from && issvnspace(at[to - 1])) --to;
+        return std::string_view(at + from, to - from);
     }
 
     bool shortoption(std::size_t& start) {
@@ -299,84 +317,11 @@ private:
                    number_,
                    std::string_view(at, found.end + 1),
                    std::string_view(at, found.namestop),
-                   std::string_view(at + found.from, found.to - found.from),
+                   shortvalue(at, found),
                    nullptr};
         pending_ = true;
         start += found.end + 1;
         return true;
-    }
-
-    // Where the line ends and the separators are in 64 bytes of the content, a bit for each.
-    struct Block {
-        std::size_t base = 0, size = 0;
-        std::uint64_t ends = 0, separators = 0;
-    };
-
-    // The length of the line at `start`, line end included, when a run may take it: a
-    // one-line option, not followed by a line that would continue its value, and when
-    // `rulesonly` a user's own rule of "r" or "rw"; 0 for any other line. `block` keeps the
-    // bits of the bytes looked at, for the lines after it: a look at 64 bytes serves four
-    // short lines.
-    std::size_t runline(std::size_t start, bool rulesonly, Block& block,
-                        std::string_view& name) const {
-#if defined(__SSE2__)
-        const char* const bytes = content_.data();
-        if (!mayopen(bytes[start], rulesonly)) return 0;
-        // The line and the first byte after it must lie in the block.
-        std::size_t offset = start - block.base;
-        if (start < block.base || offset + 33 > block.size) {
-            if (content_.size() - start < 64) return 0;
-            block.base = start;
-            block.size = 64;
-            block.ends = block.separators = 0;
-            for (int part = 0; part < 4; ++part) {
-                const __m128i chunk =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + 16 * part));
-                const __m128i separators =
-                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('=')),
-                                              _mm_cmpeq_epi8(chunk, _mm_set1_epi8(':'))),
-                                 _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
-                const auto ends = static_cast<std::uint64_t>(static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')))));
-                block.ends |= ends << (16 * part);
-                block.separators |=
-                    static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(separators)))
-                    << (16 * part);
-            }
-            offset = 0;
-        }
-        const std::uint64_t ends = (block.ends >> offset) & 0xFFFFFFFFull;
-        if (ends == 0) return 0;
-        const auto end = static_cast<std::size_t>(__builtin_ctzll(ends));
-        const std::uint64_t separators = (block.separators >> offset) & ((1ull << end) - 1);
-        if (separators == 0) return 0;
-        const auto separator = static_cast<std::size_t>(__builtin_ctzll(separators));
-        const char* const at = bytes + start;
-        if (at[separator] == '\0') return 0;
-        if (rulesonly) {
-            // The value, "r" or "rw", read from its end: the separator stops the steps back.
-            std::size_t to = at[end - 1] == '\r' ? end - 1 : end;
-            while (issvnspace(at[to - 1])) --to;
-            std::size_t from = at[to - 1] == 'w' ? to - 1 : to;
-            if (at[from - 1] != 'r') return 0;
-            --from;
-            for (std::size_t gap = separator + 1; gap < from; ++gap)
-                if (!issvnspace(at[gap])) return 0;
-        }
-        // A line indented after it would continue its value.
-        const char after = at[end + 1];
-        if (after != '\n' && issvnspace(after)) return 0;
-        std::size_t namestop = separator;
-        while (issvnspace(at[namestop - 1])) --namestop;  // the first byte is none
-        name = std::string_view(at, namestop);
-        return end + 1;
-#else
-        (void)start;
-        (void)rulesonly;
-        (void)block;
-        (void)name;
-        return 0;
-#endif
     }
 
     // A run of short option lines that neither the reader's `each` nor its watch needs one by
@@ -391,12 +336,17 @@ private:
             if (watch_ && watch_->deaf == ReadWatch::Deaf::None) return 0;
             const bool rulesonly = watch_ && watch_->deaf == ReadWatch::Deaf::UserRules;
             std::size_t at = start, lines = 0;
-            Block block;
-            std::string_view name;
-            while (std::size_t length = runline(at, rulesonly, block, name)) {
+            Short found;
+            while (shortline(at, found)) {
+                const char* const line = content_.data() + at;
+                const std::string_view name(line, found.namestop);
+                if (rulesonly && !isplainrule(name, shortvalue(line, found))) break;
+                // A line indented after it would continue its value; the block holds that byte.
+                const char after = line[found.end + 1];
+                if (after != '\n' && issvnspace(after)) break;
                 // A line that `each` wants to see on its own ends the run.
                 if (!each_.keepsoption(name)) break;
-                at += length;
+                at += found.end + 1;
                 ++lines;
             }
             if (lines == 0) return 0;
@@ -518,6 +468,7 @@ private:
     bool pending_ = false;
     std::string joined_;
     bool insection_ = false;  // a section with a non-empty name has begun
+    Block block_;
 };
 
 }  // namespace detail

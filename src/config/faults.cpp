@@ -26,7 +26,7 @@ Fault faultat(const Entry& entry, const char* reason) {
 // and alias of the file is known.
 const char* accessfault(std::string_view name, std::string_view access) {
     // Most rules: a user's name and "r" or "rw".
-    if (!isdecorated(name) && (access == "r" || access == "rw")) return nullptr;
+    if (detail::isplainrule(name, access)) return nullptr;
     std::string_view who = name;
     const bool inverted = !who.empty() && who[0] == '~';
     if (inverted) who.remove_prefix(1);
@@ -55,9 +55,7 @@ struct At {
     std::size_t line;        // from 0
     std::string_view whole;  // its entry's lines
     Fault fault(const char* reason) const {
-        std::size_t start = 0;
-        const std::string_view text = whole.empty() ? whole : nextline(whole, start).text;
-        return {line + 1, std::string(text), reason};
+        return {line + 1, std::string(firstline(whole)), reason};
     }
 };
 
@@ -129,16 +127,6 @@ public:
         rules_->push_back({keys_->size(), key.size(), name, at});
         hashes_->push_back(hashof(key));
         keys_->append(key);
-        return rules_->size() - 1;
-    }
-    // The rule of a repository's root, whose key is the repository's name and a line end, as
-    // readsectionname() makes it.
-    std::size_t addroot(std::string_view repository, std::string_view name, At at) {
-        const std::size_t offset = keys_->size();
-        keys_->append(repository).push_back('\n');
-        const std::string_view key = std::string_view(*keys_).substr(offset);
-        rules_->push_back({offset, key.size(), name, at});
-        hashes_->push_back(hashof(key));
         return rules_->size() - 1;
     }
     std::string_view key(std::size_t index) const { return keyof((*rules_)[index]); }
@@ -262,15 +250,6 @@ public:
 
 private:
     std::optional<Fault> section(const Entry& entry) {
-        // Most often the program's own header: its key straight into the rule set.
-        if (const std::size_t repository = ownrootheader(entry.name)) {
-            const std::size_t rule =
-                rules_.addroot(entry.name.substr(0, repository), entry.name, atof(entry));
-            kind_ = SectionName::Kind::Rules;
-            ++section_;
-            if (sectionlist) sectionlist->push_back({where(entry), kind_, rule});
-            return std::nullopt;
-        }
         // The same name twice describes the same rule twice; only [groups] and [aliases] are
         // no rules.
         readsectionname(entry.name, name_);
@@ -295,8 +274,7 @@ private:
     }
 
     std::optional<Fault> option(const Entry& entry) {
-        if (kind_ != SectionName::Kind::Groups && kind_ != SectionName::Kind::Aliases)
-            return rule(entry);
+        if (inrules()) return rule(entry);
         const bool decorated = entry.name.empty() || isdecorated(entry.name);
         if (kind_ == SectionName::Kind::Groups) {
             if (decorated) return faultat(entry, "组名不能为空，也不能以 @ $ & * ~ 开头");

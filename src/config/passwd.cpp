@@ -17,10 +17,6 @@ namespace orvane {
 
 namespace {
 
-bool isusers(const Entry& entry) {
-    return entry.kind == Entry::Kind::Section && equalsnocase(entry.name, "users");
-}
-
 bool iscontrol(char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
 }

@@ -374,11 +374,6 @@ TEST(SectionNames, TheProgramsOwnHeaderAndTheNamesBesideIt) {
         SCOPED_TRACE(c.name);
         const SectionName read = readsectionname(c.name);
         EXPECT_EQ(read.kind, c.kind);
-        // The check reads the program's own header on its own: as the root of that repository.
-        if (const std::size_t own = ownrootheader(c.name)) {
-            EXPECT_EQ(std::string(c.name).substr(0, own), c.repository);
-            EXPECT_TRUE(c.root);
-        }
         if (c.kind != Kind::Rules) continue;
         EXPECT_EQ(read.repository, c.repository);
         EXPECT_EQ(read.root, c.root);
