@@ -111,9 +111,9 @@ void readsectionname(std::string_view name, SectionName& result) {
     // the only ":", the root after it, read as below reads it.
     if (const std::size_t colon = ownrootheader(name)) {
         result.kind = SectionName::Kind::Rules;
-        result.repository.assign(name.data(), colon);
+        result.repository.append(name.data(), colon);
         result.root = true;
-        result.key.assign(name.data(), colon).push_back('\n');
+        result.key.append(name.data(), colon).push_back('\n');
         return;
     }
     auto invalid = [&](const char* why) {

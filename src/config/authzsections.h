@@ -41,7 +41,7 @@ inline constexpr std::string_view RuleDecorations = "@&$*~";
 
 // Whether `name` begins with one of the decorations. Inline, and one test of the first byte
 // for the names of users, which are most of them: the check asks it of every rule.
-inline bool isdecorated(std::string_view name) {
+[[gnu::always_inline]] inline bool isdecorated(std::string_view name) {
     if (name.empty()) return false;
     const char first = name[0];
     // Every decoration is punctuation below the letters, or "~".

@@ -229,9 +229,9 @@ private:
     }
 
     // Where lines end and where separators stand in 64 bytes of the content, a bit for each
-    // byte: one look serves the four short lines that these bytes mostly hold.
+    // byte: one look serves the short lines that these bytes hold.
     struct Block {
-        std::size_t base = 0, size = 0;
+        std::size_t base = 0;
         std::uint64_t ends = 0, separators = 0;
     };
 
@@ -242,39 +242,48 @@ private:
         std::size_t namestop;   // the name's end
     };
 
+#if defined(__SSE2__)
+    void look(std::size_t start) {
+        const char* const at = content_.data() + start;
+        block_ = {start, 0, 0};
+        for (int part = 0; part < 4; ++part) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+            const __m128i separators =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('=')),
+                                          _mm_cmpeq_epi8(chunk, _mm_set1_epi8(':'))),
+                             _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
+            const __m128i ends = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'));
+            const int shift = 16 * part;
+            block_.ends |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(ends))} << shift;
+            block_.separators |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(separators))}
+                                 << shift;
+        }
+    }
+#endif
+
     // Most lines of a large file: an option of one short line in a section, which the block
     // holds with the byte after it. Read here as option() reads it; false for any other line,
     // which the general path then reads. Inline: a call for each line costs more than the look.
     [[gnu::always_inline]] bool shortline(std::size_t start, Short& found) {
 #if defined(__SSE2__)
-        Block& block = block_;
         const char* const at = content_.data() + start;
         if (!mayopen(at[0])) return false;
-        std::size_t offset = start - block.base;
-        if (start < block.base || offset + 33 > block.size) {
+        // The line's LF, and the byte after it, must lie in the block: bits 0 to 62 from here.
+        std::size_t offset = start - block_.base;
+        std::uint64_t ends = 0;
+        if (start >= block_.base && offset < 63)
+            ends = (block_.ends >> offset) & (~std::uint64_t{0} >> (offset + 1));
+        if (ends == 0) {
             if (content_.size() - start < 64) return false;
-            block = {start, 64, 0, 0};
-            for (int part = 0; part < 4; ++part) {
-                const __m128i chunk =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-                const __m128i separators =
-                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('=')),
-                                              _mm_cmpeq_epi8(chunk, _mm_set1_epi8(':'))),
-                                 _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
-                const __m128i ends = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'));
-                block.ends |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(ends))}
-                              << (16 * part);
-                block.separators |=
-                    std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(separators))}
-                    << (16 * part);
-            }
+            look(start);
             offset = 0;
+            ends = block_.ends & (~std::uint64_t{0} >> 1);
+            if (ends == 0) return false;
         }
-        const std::uint64_t ends = (block.ends >> offset) & 0xFFFFFFFFull;
-        if (ends == 0) return false;
         const auto end = static_cast<std::size_t>(__builtin_ctzll(ends));
+        const std::uint64_t line = (std::uint64_t{1} << end) - 1;
         // The separators before the line end: the first must be "=" or ":".
-        const std::uint64_t separators = (block.separators >> offset) & ((1ull << end) - 1);
+        const std::uint64_t separators = (block_.separators >> offset) & line;
         if (separators == 0) return false;
         const auto separator = static_cast<std::size_t>(__builtin_ctzll(separators));
         if (at[separator] == '\0') return false;
@@ -305,6 +314,20 @@ private:
             while (from < to && issvnspace(at[from])) ++from;
         while (to > from && issvnspace(at[to - 1])) --to;
         return std::string_view(at + from, to - from);
+    }
+
+    // isplainrule() of the short option line at `at`, most often from a look at the bytes after
+    // its separator: " r" or " rw", then the line end.
+    [[gnu::always_inline]] static bool isplainshort(const char* at, const Short& found) {
+        const std::string_view name(at, found.namestop);
+        const char* value = at + found.separator + 1;
+        if (*value == ' ') ++value;
+        if (*value == 'r' && !isdecorated(name)) {
+            value += value[1] == 'w' ? 2 : 1;
+            const char* const end = at + found.end;
+            if (value == end || (value + 1 == end && *value == '\r')) return true;
+        }
+        return isplainrule(name, shortvalue(at, found));
     }
 
     bool shortoption(std::size_t& start) {
@@ -340,7 +363,7 @@ private:
             while (shortline(at, found)) {
                 const char* const line = content_.data() + at;
                 const std::string_view name(line, found.namestop);
-                if (rulesonly && !isplainrule(name, shortvalue(line, found))) break;
+                if (rulesonly && !isplainshort(line, found)) break;
                 // A line indented after it would continue its value; the block holds that byte.
                 const char after = line[found.end + 1];
                 if (after != '\n' && issvnspace(after)) break;

@@ -243,7 +243,7 @@ TEST(Reader, AShortOptionLineReadsAsTheGeneralPathReadsIt) {
         for (std::size_t line = 0, lines = below(30); line < lines; ++line) {
             for (std::size_t piece = 0, count = below(6); piece < count; ++piece)
                 content += pieces[below(std::size(pieces))];
-            content += std::string(below(34), 'z').substr(0, below(3) ? 0 : 40);
+            content += std::string(below(70), 'z').substr(0, below(3) ? 0 : 70);
             content += below(4) ? "\r\n" : "\n";
         }
         if (below(4) == 0 && !content.empty()) content.pop_back();
