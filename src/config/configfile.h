@@ -239,7 +239,6 @@ private:
     struct Short {
         std::size_t end;        // its LF
         std::size_t separator;  // the first "=" or ":"
-        std::size_t namestop;   // the name's end
     };
 
 #if defined(__SSE2__)
@@ -287,20 +286,24 @@ private:
         if (separators == 0) return false;
         const auto separator = static_cast<std::size_t>(__builtin_ctzll(separators));
         if (at[separator] == '\0') return false;
-        // The name without svnserve's whitespace; it starts with none. Most often one space
-        // stands before the separator.
-        std::size_t namestop = separator;
-        if (at[namestop - 1] == ' ' && namestop >= 2 && !issvnspace(at[namestop - 2]))
-            --namestop;
-        else
-            while (issvnspace(at[namestop - 1])) --namestop;
-        found = {end, separator, namestop};
+        found = {end, separator};
         return true;
 #else
         (void)start;
         (void)found;
         return false;
 #endif
+    }
+
+    // The name of the short option line at `at`, without svnserve's whitespace; it starts with
+    // none. Most often one space stands before the separator.
+    static std::string_view shortname(const char* at, const Short& found) {
+        std::size_t stop = found.separator;
+        if (at[stop - 1] == ' ' && stop >= 2 && !issvnspace(at[stop - 2]))
+            --stop;
+        else
+            while (issvnspace(at[stop - 1])) --stop;
+        return std::string_view(at, stop);
     }
 
     // The value of the short option line at `at`, without svnserve's whitespace. Most often one
@@ -319,15 +322,15 @@ private:
     // isplainrule() of the short option line at `at`, most often from a look at the bytes after
     // its separator: " r" or " rw", then the line end.
     [[gnu::always_inline]] static bool isplainshort(const char* at, const Short& found) {
-        const std::string_view name(at, found.namestop);
         const char* value = at + found.separator + 1;
         if (*value == ' ') ++value;
-        if (*value == 'r' && !isdecorated(name)) {
+        // A decoration is told by the name's first byte, which is the line's.
+        if (*value == 'r' && !isdecorated(std::string_view(at, 1))) {
             value += value[1] == 'w' ? 2 : 1;
             const char* const end = at + found.end;
             if (value == end || (value + 1 == end && *value == '\r')) return true;
         }
-        return isplainrule(name, shortvalue(at, found));
+        return isplainrule(shortname(at, found), shortvalue(at, found));
     }
 
     bool shortoption(std::size_t& start) {
@@ -339,7 +342,7 @@ private:
                    1,
                    number_,
                    std::string_view(at, found.end + 1),
-                   std::string_view(at, found.namestop),
+                   shortname(at, found),
                    shortvalue(at, found),
                    nullptr};
         pending_ = true;
@@ -362,13 +365,12 @@ private:
             Short found;
             while (shortline(at, found)) {
                 const char* const line = content_.data() + at;
-                const std::string_view name(line, found.namestop);
                 if (rulesonly && !isplainshort(line, found)) break;
                 // A line indented after it would continue its value; the block holds that byte.
                 const char after = line[found.end + 1];
                 if (after != '\n' && issvnspace(after)) break;
                 // A line that `each` wants to see on its own ends the run.
-                if (!each_.keepsoption(name)) break;
+                if (!each_.keepsoption(shortname(line, found))) break;
                 at += found.end + 1;
                 ++lines;
             }
