@@ -88,25 +88,20 @@ inline std::uint64_t asciilowerword(std::uint64_t word) {
 }
 }  // namespace detail
 
-// ASCII letters compared without case, as svnserve compares the password file's names. Eight
-// bytes at a time, the last word overlapping the one before: every edit of the password file
-// compares the user's name with every name in it.
-inline bool equalsnocase(std::string_view a, std::string_view b) {
+namespace detail {
+// equalsnocase() of two names of the same size.
+bool equalsnocasewords(std::string_view a, std::string_view b);
+}  // namespace detail
+
+// ASCII letters compared without case, as svnserve compares the password file's names. Every
+// edit compares the user's name with every name in its file: most names differ in their size or
+// in their last byte, which are looked at inline; the rest is compared eight bytes at a time.
+[[gnu::always_inline]] inline bool equalsnocase(std::string_view a, std::string_view b) {
     const std::size_t size = a.size();
     if (size != b.size()) return false;
-    if (size < 8) {
-        for (std::size_t i = 0; i < size; ++i)
-            if (asciilower(a[i]) != asciilower(b[i])) return false;
-        return true;
-    }
-    for (std::size_t i = 0;; i += 8) {
-        if (i + 8 > size) i = size - 8;
-        std::uint64_t x, y;
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        if (x != y && detail::asciilowerword(x) != detail::asciilowerword(y)) return false;
-        if (i + 8 == size) return true;
-    }
+    if (size == 0) return true;
+    if (asciilower(a[size - 1]) != asciilower(b[size - 1])) return false;
+    return detail::equalsnocasewords(a, b);
 }
 // `name` with its ASCII letters in lower case: the key under which svnserve keeps it.
 std::string folded(std::string_view name);
