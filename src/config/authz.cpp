@@ -32,7 +32,16 @@ SectionName::Kind kindof(const Entry& section) {
 // A section names repository `item` only where its name holds that name as it stands: most
 // sections of a large file are told apart so, without reading their names.
 bool maynameitem(const Entry& section, const std::string& item) {
-    return item.empty() || section.name.find(item) != std::string_view::npos;
+    const std::string_view name = section.name;
+    const std::size_t size = item.size();
+    if (size == 0) return true;
+    // Inline, its first and last bytes before the rest: a search through the C library for
+    // each header of a large file costs more than all the others.
+    for (std::size_t at = 0; at + size <= name.size(); ++at)
+        if (name[at] == item[0] && name[at + size - 1] == item[size - 1] &&
+            name.compare(at, size, item) == 0)
+            return true;
+    return false;
 }
 
 // The root section of `item` in the way svnserve reads it: "[item:/]", or any other name
