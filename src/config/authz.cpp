@@ -152,9 +152,15 @@ bool dropmember(Rebuild& output, const Entry& entry, const std::string& user) {
 // "~&alias" for an alias of "@group"): a deletion that empties a group that such a rule names
 // would change what everybody else may do.
 bool emptiesinvertedgroup(std::string_view content, const std::string& user) {
-    if (content.find("~@") == std::string_view::npos &&
-        content.find("~&") == std::string_view::npos)
-        return false;
+    // Most files hold neither "~@" nor "~&": one look through the bytes for "~" tells.
+    bool inverts = false;
+    for (auto at = content.find('~'); at != std::string_view::npos && at + 1 < content.size();
+         at = content.find('~', at + 1))
+        if (content[at + 1] == '@' || content[at + 1] == '&') {
+            inverts = true;
+            break;
+        }
+    if (!inverts) return false;
     std::map<std::string, std::vector<std::string>> groups;
     std::map<std::string, std::string> aliases;
     std::set<std::string> inverted, invertedaliases;
