@@ -471,9 +471,10 @@ public:
         if (!describes(record, content, result)) return false;
         Reused<std::vector<OldSection>> reused;
         std::vector<OldSection>& old = *reused;
-        old.reserve(sections_->size());
-        for (const auto& section : *sections_)
-            old.push_back({section.offset, static_cast<int>(section.kind)});
+        // By index into memory sized once: a call for each section costs more than its copy.
+        old.resize(sections_->size());
+        for (std::size_t i = 0; i < old.size(); ++i)
+            old[i] = {(*sections_)[i].offset, static_cast<int>((*sections_)[i].kind)};
 
         struct Header {
             std::string_view name;

@@ -7,7 +7,7 @@ void firstequals(const std::vector<std::uint32_t>& hashes,
                  std::vector<std::uint32_t>& first) {
     const std::size_t count = hashes.size();
     std::size_t bits = 0;
-    while (bits < 16 && (std::size_t{1} << bits) * 512 < count) ++bits;
+    while (bits < 16 && (std::size_t{1} << bits) * 16384 < count) ++bits;
     const std::size_t buckets = std::size_t{1} << bits;
     auto bucketof = [&](std::uint32_t hash) {
         return bits == 0 ? std::size_t{0} : static_cast<std::size_t>(hash >> (32 - bits));
