@@ -62,6 +62,7 @@ void editfile(const std::string& path, FileKind kind,
         if (fault && !faultof(kind, content)) throw RefusedEdit(*fault);
         const detail::ReadState read{state, content};
         if (updated != content) detail::replacecontent(path, updated, &read);
+        if (sure) checked.keepwritten(updated);
         giveback(std::move(updated));
         readbuffer() = std::move(content);
     });

@@ -92,16 +92,16 @@ template <class T>
 class Reused {
 public:
     Reused() {
-        auto& spares = pool();
-        if (!spares.empty()) {
-            value_ = std::move(spares.back());
-            spares.pop_back();
+        auto* spares = pool();
+        if (spares && !spares->empty()) {
+            value_ = std::move(spares->back());
+            spares->pop_back();
         }
         value_.clear();
     }
     ~Reused() {
-        auto& spares = pool();
-        if (spares.size() < 4) spares.push_back(std::move(value_));
+        auto* spares = pool();
+        if (spares && spares->size() < 4) spares->push_back(std::move(value_));
     }
     Reused(const Reused&) = delete;
     Reused& operator=(const Reused&) = delete;
@@ -111,9 +111,17 @@ public:
     const T* operator->() const { return &value_; }
 
 private:
-    static std::vector<T>& pool() {
-        static thread_local std::vector<T> spares;
-        return spares;
+    // None once the thread's end has taken it: a state that another thread-local object keeps
+    // (the last written file's) may end after it.
+    static std::vector<T>* pool() {
+        static thread_local bool gone = false;  // nothing to destroy: readable to the end
+        if (gone) return nullptr;
+        struct Pool {
+            std::vector<T> spares;
+            ~Pool() { gone = true; }
+        };
+        static thread_local Pool pool;
+        return &pool.spares;
     }
     T value_;
 };
@@ -344,21 +352,29 @@ private:
 // is still there.
 class KeptRanges {
 public:
-    explicit KeptRanges(const RebuildRecord& record) {
-        for (const auto& piece : record.pieces)
-            if (piece.kind == RebuildPiece::Kept) ranges_.push_back({piece.from, piece.size});
-        std::sort(ranges_.begin(), ranges_.end());
+    explicit KeptRanges(const std::vector<RebuildPiece>& pieces) {
+        for (const auto& piece : pieces)
+            if (piece.kind == RebuildPiece::Kept)
+                ranges_.push_back({piece.from, piece.size, piece.at});
+        std::sort(ranges_.begin(), ranges_.end(),
+                  [](const Range& a, const Range& b) { return a.from < b.from; });
     }
-    bool contains(std::size_t offset) const {
-        auto it = std::upper_bound(ranges_.begin(), ranges_.end(),
-                                   std::pair<std::size_t, std::size_t>(offset, SIZE_MAX));
-        if (it == ranges_.begin()) return false;
+    bool contains(std::size_t offset) const { return movedto(offset) != SIZE_MAX; }
+    // Where the old bytes at `offset` stand in the new content; SIZE_MAX when they went.
+    std::size_t movedto(std::size_t offset) const {
+        auto it =
+            std::upper_bound(ranges_.begin(), ranges_.end(), offset,
+                             [](std::size_t at, const Range& range) { return at < range.from; });
+        if (it == ranges_.begin()) return SIZE_MAX;
         --it;
-        return offset < it->first + it->second;
+        return offset < it->from + it->size ? it->at + (offset - it->from) : SIZE_MAX;
     }
 
 private:
-    std::vector<std::pair<std::size_t, std::size_t>> ranges_;
+    struct Range {
+        std::size_t from, size, at;
+    };
+    std::vector<Range> ranges_;
 };
 
 // The old sections as a pass read them: where each header begins and the kind of options it
@@ -387,7 +403,8 @@ bool describes(const RebuildRecord& record, std::string_view content, std::strin
 // Goes through the new content piece by piece. A kept block holds the old entries unchanged,
 // read as before as long as each of its parts lands in a section that takes the same kind of
 // options as its old one; each old header in it is marked kept and `kept` is told of it. Each
-// added line goes to `added`, which may change the current kind. False as soon as one of them
+// added line goes to `added` with where it begins in the new content; it may change the
+// current kind. False as soon as one of them
 // cannot tell.
 template <class Added, class Kept>
 bool walk(const RebuildRecord& record, std::vector<OldSection>& sections, Added added, Kept kept) {
@@ -404,7 +421,8 @@ bool walk(const RebuildRecord& record, std::vector<OldSection>& sections, Added 
             std::size_t start = 0;
             while (start < text.size()) {
                 bool header = false;
-                if (!added(nextline(text, start).text, current, header)) return false;
+                const std::size_t at = piece.at + start;
+                if (!added(nextline(text, start).text, at, current, header)) return false;
                 if (header) under = New, joined = None;
             }
             continue;
@@ -448,6 +466,14 @@ bool walk(const RebuildRecord& record, std::vector<OldSection>& sections, Added 
 
 }  // namespace
 
+// A header that an edit added: where it begins in the new content, and the rule it describes.
+struct AddedHeader {
+    std::string_view name;
+    SectionName::Kind kind;
+    std::string key;  // rules: the rule it describes
+    std::size_t offset;
+};
+
 class AuthzRead : public detail::ReadWatch {
 public:
     explicit AuthzRead(std::string_view read) : check_(read) {
@@ -465,8 +491,107 @@ public:
             deaf = check_.inrules() ? Deaf::UserRules : Deaf::None;
     }
 
+    // The state of the result that accepts() was sure of, whose bytes `result` holds: from
+    // this one's and what the rebuild changed, without reading `result`. Of that state, what
+    // accepts() asks of an old file, nothing more; its repeats and group graph are known to be
+    // sound. None when the changes do not tell.
+    std::unique_ptr<AuthzRead> derive(std::string_view result) const {
+        if (!derivation_) return nullptr;
+        const Derivation& changes = *derivation_;
+        auto next = std::make_unique<AuthzRead>(result);
+        next->finished = true;
+        next->known_ = true;
+        auto& sections = *next->sections_;
+        const auto& old = *sections_;
+        std::size_t header = 0;
+        for (const auto& piece : changes.pieces) {
+            if (piece.kind == RebuildPiece::Added) {
+                for (; header < changes.headers.size() &&
+                       changes.headers[header].offset < piece.at + piece.size;
+                     ++header) {
+                    const auto& added = changes.headers[header];
+                    const std::size_t rule = added.kind == SectionName::Kind::Rules
+                                                 ? next->check_.rules_.add(added.key, {}, {0, {}})
+                                                 : SIZE_MAX;
+                    sections.push_back({added.offset, added.kind, rule});
+                }
+            } else if (piece.kind == RebuildPiece::Kept) {
+                auto section = std::lower_bound(old.begin(), old.end(), piece.from,
+                                                [](const AuthzCheck::Section& at,
+                                                   std::size_t from) { return at.offset < from; });
+                for (; section != old.end() && section->offset < piece.from + piece.size;
+                     ++section) {
+                    const std::size_t rule =
+                        section->rule == SIZE_MAX
+                            ? SIZE_MAX
+                            : next->check_.rules_.add(check_.rules_.key(section->rule), {},
+                                                      {0, {}});
+                    sections.push_back(
+                        {piece.at + (section->offset - piece.from), section->kind, rule});
+                }
+            }
+        }
+        if (header != changes.headers.size()) return nullptr;
+        // The groups: the new definitions, and the old ones where they stand now.
+        const KeptRanges kept(changes.pieces);
+        auto& groups = next->check_.groups_;
+        groups = changes.groups;
+        for (const auto& [name, group] : check_.groups_) {
+            const std::size_t moved = kept.movedto(group.offset);
+            if (moved == SIZE_MAX) continue;  // defined anew
+            Group& copy = groups.emplace(name, group).first->second;
+            copy.at = {0, {}};
+            copy.offset = moved;
+        }
+        for (const auto& [name, alias] : check_.aliases_)
+            next->check_.aliases_.emplace(name, Alias{alias.value, kept.movedto(alias.offset)});
+        return next;
+    }
+
+    // Whether accepts() was sure of a result, whose state derive() then finds.
+    bool derivable() const { return derivation_.has_value(); }
+
+    // How this state differs from `other` in what accepts() asks of an old file; empty when
+    // in nothing.
+    std::string differencefrom(const AuthzRead& other) const {
+        const auto& mine = *sections_;
+        const auto& theirs = *other.sections_;
+        if (mine.size() != theirs.size())
+            return std::to_string(mine.size()) + " sections, not " + std::to_string(theirs.size());
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            const auto& a = mine[i];
+            const auto& b = theirs[i];
+            const std::string at = "section " + std::to_string(i) + ": ";
+            if (a.offset != b.offset || a.kind != b.kind) return at + "place or kind";
+            if ((a.rule == SIZE_MAX) != (b.rule == SIZE_MAX)) return at + "rule or none";
+            if (a.rule != SIZE_MAX &&
+                (check_.rules_.key(a.rule) != other.check_.rules_.key(b.rule) ||
+                 check_.rules_.hash(a.rule) != other.check_.rules_.hash(b.rule)))
+                return at + "rule key";
+        }
+        if (check_.groups_.size() != other.check_.groups_.size()) return "the number of groups";
+        for (const auto& [name, group] : check_.groups_) {
+            const auto found = other.check_.groups_.find(name);
+            if (found == other.check_.groups_.end()) return "group " + name + " not there";
+            if (found->second.offset != group.offset || found->second.members != group.members)
+                return "group " + name;
+        }
+        if (check_.aliases_.size() != other.check_.aliases_.size()) return "the number of aliases";
+        for (const auto& [name, alias] : check_.aliases_) {
+            const auto found = other.check_.aliases_.find(name);
+            if (found == other.check_.aliases_.end() || found->second.offset != alias.offset ||
+                found->second.value != alias.value)
+                return "alias " + name;
+        }
+        return {};
+    }
+
+    bool faulty() const { return faulty_; }
+
     bool accepts(std::string_view result) {
-        if (!finished || faulty_ || check_.repeats() || check_.finish()) return false;
+        // A state derived from changes belongs to a file that was accepted as a whole.
+        if (!finished || faulty_ || (!known_ && (check_.repeats() || check_.finish())))
+            return false;
         const RebuildRecord& record = lastrebuild();
         if (!describes(record, content, result)) return false;
         Reused<std::vector<OldSection>> reused;
@@ -476,16 +601,11 @@ public:
         for (std::size_t i = 0; i < old.size(); ++i)
             old[i] = {(*sections_)[i].offset, static_cast<int>((*sections_)[i].kind)};
 
-        struct Header {
-            std::string_view name;
-            SectionName::Kind kind;
-            std::string key;  // rules: the rule it describes
-        };
-        std::vector<Header> headers;
+        std::vector<AddedHeader> headers;
         std::unordered_map<std::string, Group> groups;
         std::vector<NamedRule> named;
         SectionName read;
-        auto added = [&](std::string_view line, int& current, bool& header) {
+        auto added = [&](std::string_view line, std::size_t at, int& current, bool& header) {
             const Entry entry = readline(line, current != -1);
             switch (entry.kind) {
                 case Entry::Kind::Empty:
@@ -498,7 +618,7 @@ public:
                     if (read.kind == SectionName::Kind::Invalid) return false;
                     headers.push_back(
                         {entry.name, read.kind,
-                         read.kind == SectionName::Kind::Rules ? read.key : std::string()});
+                         read.kind == SectionName::Kind::Rules ? read.key : std::string(), at});
                     current = static_cast<int>(read.kind);
                     header = true;
                     return true;
@@ -508,7 +628,7 @@ public:
             const bool decorated = entry.name.empty() || isdecorated(entry.name);
             if (current == static_cast<int>(SectionName::Kind::Groups)) {
                 if (decorated) return false;
-                Group group{{0, {}}, groupmembers(entry.value)};
+                Group group{{0, {}}, groupmembers(entry.value), at};
                 return groups.emplace("@" + std::string(entry.name), std::move(group)).second;
             }
             // A new alias, an inverted rule or an alias rule meets the other rules of its
@@ -546,7 +666,7 @@ public:
 
         // Definitions: one that goes must come back under its name, so that every old rule
         // still names something; a changed or new one puts the group graph to the test again.
-        const KeptRanges keptranges(record);
+        const KeptRanges keptranges(record.pieces);
         bool changed = !groups.empty();
         for (const auto& [name, group] : check_.groups_) {
             const bool stays = keptranges.contains(group.offset);
@@ -562,20 +682,31 @@ public:
                 if (name[0] == '@' && !check_.groups_.count(name)) return false;
                 if (name[0] == '&' && !check_.aliases_.count(name)) return false;
             }
-            return true;
+        } else {
+            AuthzCheck graph(result);
+            graph.groups_ = groups;
+            for (const auto& group : graph.groups_) graph.order_.push_back(&group.first);
+            graph.aliases_ = check_.aliases_;
+            graph.namedrules_ = std::move(named);
+            if (graph.finish()) return false;
         }
-        AuthzCheck graph(result);
-        graph.groups_ = std::move(groups);
-        for (const auto& group : graph.groups_) graph.order_.push_back(&group.first);
-        graph.aliases_ = check_.aliases_;
-        graph.namedrules_ = std::move(named);
-        return !graph.finish();
+        derivation_ = Derivation{record.pieces, std::move(headers), std::move(groups)};
+        return true;
     }
 
 private:
     AuthzCheck check_;
     Reused<std::vector<AuthzCheck::Section>> sections_;
     bool faulty_ = false;
+    bool known_ = false;  // derived from changes, not read: accepted as a whole
+    // What a result of which accepts() was sure changed: the rebuild's pieces, the headers and
+    // the groups it added, with where they begin in it.
+    struct Derivation {
+        std::vector<RebuildPiece> pieces;
+        std::vector<AddedHeader> headers;
+        std::unordered_map<std::string, Group> groups;
+    };
+    std::optional<Derivation> derivation_;
 };
 
 class PasswdRead : public detail::ReadWatch {
@@ -600,7 +731,7 @@ public:
         const RebuildRecord& record = lastrebuild();
         if (!describes(record, content, result)) return false;
         bool users = false;
-        auto added = [&](std::string_view line, int& current, bool& header) {
+        auto added = [&](std::string_view line, std::size_t, int& current, bool& header) {
             const Entry entry = readline(line, current == 1);
             if (entry.kind == Entry::Kind::Bad) return false;
             if (entry.kind == Entry::Kind::Section) {
@@ -622,11 +753,54 @@ private:
     bool faulty_ = false, users_ = false;
 };
 
+namespace {
+
+// The access file as this thread last wrote it, and the state of the file that the edit changed
+// with what it changed: the next edit of the same bytes derives their state from these instead
+// of reading them for the check.
+struct Written {
+    std::string bytes;
+    std::unique_ptr<AuthzRead> state;
+};
+
+Written& lastwritten() {
+    static thread_local Written written;
+    return written;
+}
+
+}  // namespace
+
+namespace detail {
+std::string writtenstatedifference(std::string_view content) {
+    const Written& written = lastwritten();
+    if (!written.state || std::string_view(written.bytes) != content) return "no state kept";
+    const auto derived = written.state->derive(content);
+    if (!derived) return "no state kept";
+    AuthzRead read(content);
+    ReadWatch* const before = readwatch;
+    readwatch = &read;
+    readentries(content, [](const Entry&) {});
+    readwatch = before;
+    if (read.faulty()) return "the file is refused";
+    return derived->differencefrom(read);
+}
+}  // namespace detail
+
 CheckedRead::CheckedRead(bool authz, std::string_view content) {
-    if (authz)
+    if (authz) {
+        Written& written = lastwritten();
+        if (written.state && std::string_view(written.bytes) == content)
+            authz_ = written.state->derive(content);
+        // Its memory goes back before a new state takes some.
+        written.state.reset();
+        if (authz_) {
+            stopped_ = true;  // nothing to watch
+            return;
+        }
         authz_ = std::make_unique<AuthzRead>(content);
-    else
+    } else {
         passwd_ = std::make_unique<PasswdRead>(content);
+    }
     previous_ = detail::readwatch;
     detail::readwatch = authz_ ? static_cast<detail::ReadWatch*>(authz_.get()) : passwd_.get();
 }
@@ -643,6 +817,13 @@ void CheckedRead::stop() {
 bool CheckedRead::accepts(std::string_view result) {
     stop();
     return authz_ ? authz_->accepts(result) : passwd_->accepts(result);
+}
+
+void CheckedRead::keepwritten(std::string& result) {
+    if (!authz_ || !authz_->derivable()) return;
+    Written& last = lastwritten();
+    last.state = std::move(authz_);
+    std::swap(last.bytes, result);
 }
 
 std::optional<Fault> authzfault(std::string_view content) {

@@ -39,6 +39,10 @@ public:
     // accepted, `result` is the last rebuild of it, and none of its changes is refused. False
     // when one is, and whenever it cannot tell: then only a check of the whole result knows.
     bool accepts(std::string_view result);
+    // `result`, of which accepts() was sure, is now the file: the next edit of these bytes in
+    // this thread finds their state from what was kept here instead of reading them for the
+    // check. Takes the bytes, and leaves other memory in `result`.
+    void keepwritten(std::string& result);
 
 private:
     void stop();
@@ -47,5 +51,12 @@ private:
     detail::ReadWatch* previous_ = nullptr;
     bool stopped_ = false;
 };
+
+namespace detail {
+// Test seam: how the state that the next edit of `content` would find from what the last one
+// kept differs from the state that reading `content` gives; empty when in nothing, "no state
+// kept" when none would be found for exactly these bytes.
+std::string writtenstatedifference(std::string_view content);
+}  // namespace detail
 
 }  // namespace orvane

@@ -751,5 +751,62 @@ TEST(DifferentialEdits, TheCheckOfAnEditsChangesAgreesWithTheFullCheck) {
     EXPECT_GT(audit().unsure, 0u);
 }
 
+// Edits one after another on one file, as an administrator makes them: each edit whose check
+// from its changes is sure keeps the state of the file it wrote, which must be the state that
+// reading that file gives, and the next edit's check from that state is never sure of a result
+// that the full check refuses.
+TEST(DifferentialEdits, EditsInARowKeepTheStateThatReadingTheirFileGives) {
+    test::TempInstallation installation;
+    test::MessageRecorder recorder;
+    Reports reports;
+    static std::uint64_t currentseed;
+    static std::string currentcall;
+    static Reports* sink;
+    static std::size_t sure;
+    sink = &reports;
+    sure = 0;
+    detail::editaudit = [](bool issure, bool refused) {
+        if (!issure) return;
+        ++sure;
+        if (refused)
+            sink->add(currentseed, {},
+                      currentcall +
+                          ": sure that svnserve accepts the result, which the full "
+                          "check refuses");
+    };
+    std::size_t kept = 0;
+    for (std::uint64_t seed = 0; seed < accessfiles && !reports.full(); ++seed) {
+        const auto file = test::grammar::accessfile(seed);
+        currentseed = seed;
+        installation.write("conf/authz", file.bytes);
+        installation.write("conf/passwd", rowsusers());
+        auto edits = accessedits(seed, file);
+        const std::string repository = file.repositories.empty() ? "repo" : file.repositories[0];
+        for (const auto& section : hostilesections(file))
+            edits.push_back(
+                {"saveitemsection(" + escaped(repository) + ", " + escaped(section) + ")",
+                 About{std::nullopt, repository},
+                 [repository, section] { return saveitemsection(repository, section); },
+                 {}});
+        for (const auto& edit : edits) {
+            currentcall = edit.call;
+            const std::size_t before = sure;
+            edit.run();
+            if (sure == before) continue;
+            const std::string difference =
+                detail::writtenstatedifference(installation.read("conf/authz"));
+            if (difference.empty())
+                ++kept;
+            else if (difference != "no state kept")
+                reports.add(seed, installation.read("conf/authz"),
+                            edit.call + ": the state kept differs from the file's: " + difference);
+        }
+    }
+    detail::editaudit = nullptr;
+    EXPECT_TRUE(reports.texts.empty()) << reports.joined();
+    // The kept states were there to be compared.
+    EXPECT_GT(kept, 0u);
+}
+
 }  // namespace
 }  // namespace orvane
