@@ -404,8 +404,7 @@ bool describes(const RebuildRecord& record, std::string_view content, std::strin
 // read as before as long as each of its parts lands in a section that takes the same kind of
 // options as its old one; each old header in it is marked kept and `kept` is told of it. Each
 // added line goes to `added` with where it begins in the new content; it may change the
-// current kind. False as soon as one of them
-// cannot tell.
+// current kind. False as soon as one of them cannot tell.
 template <class Added, class Kept>
 bool walk(const RebuildRecord& record, std::vector<OldSection>& sections, Added added, Kept kept) {
     int current = -1;
