@@ -224,7 +224,7 @@ private:
     }
 
     // Where lines end and where separators stand in 64 bytes of the content, a bit for each
-    // byte: one look serves the short lines that these bytes hold.
+    // byte: one look serves the short lines that begin in its first half.
     struct Block {
         std::size_t base = 0;
         std::uint64_t ends = 0, separators = 0;
@@ -262,16 +262,17 @@ private:
 #if defined(__SSE2__)
         const char* const at = content_.data() + start;
         if (!mayopen(at[0])) return false;
-        // The line's LF, and the byte after it, must lie in the block: bits 0 to 62 from here.
+        // A line that starts in the block's first half and ends within 32 bytes: its LF and the
+        // byte after it lie in the block. A line past the first half takes a new look; a wider
+        // window took fewer looks, but at an irregular pace that cost more than it saved.
         std::size_t offset = start - block_.base;
         std::uint64_t ends = 0;
-        if (start >= block_.base && offset < 63)
-            ends = (block_.ends >> offset) & (~std::uint64_t{0} >> (offset + 1));
+        if (start >= block_.base && offset < 32) ends = (block_.ends >> offset) & 0xFFFFFFFFull;
         if (ends == 0) {
             if (content_.size() - start < 64) return false;
             look(start);
             offset = 0;
-            ends = block_.ends & (~std::uint64_t{0} >> 1);
+            ends = block_.ends & 0xFFFFFFFFull;
             if (ends == 0) return false;
         }
         const auto end = static_cast<std::size_t>(__builtin_ctzll(ends));
