@@ -86,9 +86,6 @@ inline std::uint64_t asciilowerword(std::uint64_t word) {
     const std::uint64_t capitals = (fromA ^ beyondZ) & ~word & highs;
     return word | (capitals >> 2);  // 0x80 >> 2 is the bit that makes a capital small
 }
-}  // namespace detail
-
-namespace detail {
 // equalsnocase() of two names of the same size.
 bool equalsnocasewords(std::string_view a, std::string_view b);
 }  // namespace detail

@@ -349,17 +349,16 @@ private:
 // ---- The check of an edit's result from what the edit changed ----------------------------
 
 // The blocks of the old content that the new one keeps, for the question whether an old line
-// is still there.
+// is still there, and where.
 class KeptRanges {
 public:
-    explicit KeptRanges(const std::vector<RebuildPiece>& pieces) {
-        for (const auto& piece : pieces)
+    explicit KeptRanges(const RebuildRecord& record) {
+        for (const auto& piece : record.pieces)
             if (piece.kind == RebuildPiece::Kept)
                 ranges_.push_back({piece.from, piece.size, piece.at});
         std::sort(ranges_.begin(), ranges_.end(),
                   [](const Range& a, const Range& b) { return a.from < b.from; });
     }
-    bool contains(std::size_t offset) const { return movedto(offset) != SIZE_MAX; }
     // Where the old bytes at `offset` stand in the new content; SIZE_MAX when they went.
     std::size_t movedto(std::size_t offset) const {
         auto it =
@@ -531,19 +530,8 @@ public:
             }
         }
         if (header != changes.headers.size()) return nullptr;
-        // The groups: the new definitions, and the old ones where they stand now.
-        const KeptRanges kept(changes.pieces);
-        auto& groups = next->check_.groups_;
-        groups = changes.groups;
-        for (const auto& [name, group] : check_.groups_) {
-            const std::size_t moved = kept.movedto(group.offset);
-            if (moved == SIZE_MAX) continue;  // defined anew
-            Group& copy = groups.emplace(name, group).first->second;
-            copy.at = {0, {}};
-            copy.offset = moved;
-        }
-        for (const auto& [name, alias] : check_.aliases_)
-            next->check_.aliases_.emplace(name, Alias{alias.value, kept.movedto(alias.offset)});
+        next->check_.groups_ = changes.groups;
+        next->check_.aliases_ = changes.aliases;
         return next;
     }
 
@@ -665,16 +653,22 @@ public:
 
         // Definitions: one that goes must come back under its name, so that every old rule
         // still names something; a changed or new one puts the group graph to the test again.
-        const KeptRanges keptranges(record.pieces);
+        // The result's definitions, where they stand in it, are what derive() gives on.
+        const KeptRanges keptranges(record);
         bool changed = !groups.empty();
         for (const auto& [name, group] : check_.groups_) {
-            const bool stays = keptranges.contains(group.offset);
+            const std::size_t moved = keptranges.movedto(group.offset);
+            const bool stays = moved != SIZE_MAX;
             if (stays && groups.count(name)) return false;
             if (!stays && !groups.count(name)) return false;
-            if (stays) groups.emplace(name, group);
+            if (stays) groups.emplace(name, Group{{0, {}}, group.members, moved});
         }
-        for (const auto& [name, alias] : check_.aliases_)
-            if (!keptranges.contains(alias.offset)) return false;
+        std::unordered_map<std::string, Alias> aliases;
+        for (const auto& [name, alias] : check_.aliases_) {
+            const std::size_t moved = keptranges.movedto(alias.offset);
+            if (moved == SIZE_MAX) return false;
+            aliases.emplace(name, Alias{alias.value, moved});
+        }
         if (!changed) {
             for (const auto& rule : named) {
                 const std::string name(rule.name);
@@ -689,7 +683,8 @@ public:
             graph.namedrules_ = std::move(named);
             if (graph.finish()) return false;
         }
-        derivation_ = Derivation{record.pieces, std::move(headers), std::move(groups)};
+        derivation_ =
+            Derivation{record.pieces, std::move(headers), std::move(groups), std::move(aliases)};
         return true;
     }
 
@@ -698,12 +693,13 @@ private:
     Reused<std::vector<AuthzCheck::Section>> sections_;
     bool faulty_ = false;
     bool known_ = false;  // derived from changes, not read: accepted as a whole
-    // What a result of which accepts() was sure changed: the rebuild's pieces, the headers and
-    // the groups it added, with where they begin in it.
+    // What a result of which accepts() was sure changed: the rebuild's pieces and the headers
+    // it added, and its groups and aliases, each with where it begins in the result.
     struct Derivation {
         std::vector<RebuildPiece> pieces;
         std::vector<AddedHeader> headers;
         std::unordered_map<std::string, Group> groups;
+        std::unordered_map<std::string, Alias> aliases;
     };
     std::optional<Derivation> derivation_;
 };

@@ -344,8 +344,6 @@ TEST(Dropuserrules, KeepsTheBlankLineBeforeAStrayIndentedLine) {
     EXPECT_EQ(recorder.messages[0].title, "请注意");
 }
 
-// A section that repeats the rule of an earlier one is found however far apart they are, and
-// the first fault in the file is the one reported, be it a repeat or any other.
 // The header the program writes, "item:/", is read on a path of its own; it and the names
 // beside it read as svnserve reads them: a repository before the first ":", a path after it.
 TEST(SectionNames, TheProgramsOwnHeaderAndTheNamesBesideIt) {
@@ -381,6 +379,8 @@ TEST(SectionNames, TheProgramsOwnHeaderAndTheNamesBesideIt) {
     }
 }
 
+// A section that repeats the rule of an earlier one is found however far apart they are, and
+// the first fault in the file is the one reported, be it a repeat or any other.
 TEST(AuthzFault, TheFirstFaultInTheFileIsReportedRepeatsIncluded) {
     // Thousands of sections, so that the repeats lie far apart in the search for them.
     std::string many;
