@@ -85,15 +85,13 @@ void addglob(std::vector<Piece>& pieces, std::string_view segment) {
     pieces.push_back({Match, std::string(segment)});
 }
 
-// The length of the repository's name when `name` is the header that the program writes for
-// a repository's root, "item:/", with no other ":"; 0 otherwise.
+}  // namespace
+
 std::size_t ownrootheader(std::string_view name) {
     if (name.size() < 3 || name[0] == '/' || name.back() != '/') return 0;
     const std::size_t colon = name.size() - 2;
     return name[colon] == ':' && firstof(name.data(), colon, ':', ':') == colon ? colon : 0;
 }
-
-}  // namespace
 
 SectionName readsectionname(std::string_view name) {
     SectionName result;

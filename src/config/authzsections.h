@@ -20,6 +20,11 @@ SectionName readsectionname(std::string_view name);
 // The same into `into`, whose strings keep their memory from one name to the next.
 void readsectionname(std::string_view name, SectionName& into);
 
+// The length of the repository's name when `name` is the header that the program writes for
+// a repository's root, "item:/", with no other ":"; 0 otherwise. Its rule's key is that name
+// and a line end.
+std::size_t ownrootheader(std::string_view name);
+
 // [groups] or [aliases], by the section's name alone, as readsectionname() tells them; Invalid
 // for every other name, which holds rules or is refused (readsectionname() tells which).
 SectionName::Kind definitionskind(std::string_view name);

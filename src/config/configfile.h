@@ -174,12 +174,16 @@ public:
         std::size_t start = byteordermark(content_).size();
         for (std::size_t i = 0; start < content_.size(); ++i) {
             number_ = i;
-            if (Shortcut && i > 0 && insection_ && content_[start] != '[') {
-                if (const std::size_t lines = plainrun(start)) {
-                    i += lines - 1;
-                    continue;
+            if (Shortcut && i > 0) {
+                if (content_[start] == '[') {
+                    if (shortheader(start)) continue;
+                } else if (insection_) {
+                    if (const std::size_t lines = plainrun(start)) {
+                        i += lines - 1;
+                        continue;
+                    }
+                    if (shortoption(start)) continue;
                 }
-                if (shortoption(start)) continue;
             }
             line_ = nextline(content_, start);
             line(i == 0);
@@ -234,9 +238,9 @@ private:
     };
 
 #if defined(__SSE2__)
-    void look(std::size_t start) {
+    Block look(std::size_t start) const {
         const char* const at = content_.data() + start;
-        block_ = {start, 0, 0};
+        Block block{start, 0, 0};
         for (int part = 0; part < 4; ++part) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
             const __m128i separators =
@@ -245,37 +249,39 @@ private:
                              _mm_cmpeq_epi8(chunk, _mm_setzero_si128()));
             const __m128i ends = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'));
             const int shift = 16 * part;
-            block_.ends |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(ends))} << shift;
-            block_.separators |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(separators))}
-                                 << shift;
+            block.ends |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(ends))} << shift;
+            block.separators |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(separators))}
+                                << shift;
         }
+        return block;
     }
 #endif
 
     // Most lines of a large file: an option of one short line in a section, which the block
     // holds with the byte after it. Read here as option() reads it; false for any other line,
     // which the general path then reads. Inline: a call for each line costs more than the look.
-    [[gnu::always_inline]] bool shortline(std::size_t start, Short& found) {
+    // `block` is the reader's own, or a copy of it that a run keeps in registers.
+    [[gnu::always_inline]] bool shortline(std::size_t start, Short& found, Block& block) {
 #if defined(__SSE2__)
         const char* const at = content_.data() + start;
         if (!mayopen(at[0])) return false;
         // A line that starts in the block's first half and ends within 32 bytes: its LF and the
         // byte after it lie in the block. A line past the first half takes a new look; a wider
         // window took fewer looks, but at an irregular pace that cost more than it saved.
-        std::size_t offset = start - block_.base;
+        std::size_t offset = start - block.base;
         std::uint64_t ends = 0;
-        if (start >= block_.base && offset < 32) ends = (block_.ends >> offset) & 0xFFFFFFFFull;
+        if (start >= block.base && offset < 32) ends = (block.ends >> offset) & 0xFFFFFFFFull;
         if (ends == 0) {
             if (content_.size() - start < 64) return false;
-            look(start);
+            block = look(start);
             offset = 0;
-            ends = block_.ends & 0xFFFFFFFFull;
+            ends = block.ends & 0xFFFFFFFFull;
             if (ends == 0) return false;
         }
         const auto end = static_cast<std::size_t>(__builtin_ctzll(ends));
         const std::uint64_t line = (std::uint64_t{1} << end) - 1;
         // The separators before the line end: the first must be "=" or ":".
-        const std::uint64_t separators = (block_.separators >> offset) & line;
+        const std::uint64_t separators = (block.separators >> offset) & line;
         if (separators == 0) return false;
         const auto separator = static_cast<std::size_t>(__builtin_ctzll(separators));
         if (at[separator] == '\0') return false;
@@ -284,6 +290,7 @@ private:
 #else
         (void)start;
         (void)found;
+        (void)block;
         return false;
 #endif
     }
@@ -312,23 +319,63 @@ private:
         return std::string_view(at + from, to - from);
     }
 
-    // isplainrule() of the short option line at `at`, most often from a look at the bytes after
-    // its separator: " r" or " rw", then the line end.
+    // isplainrule() of the short option line at `at`, most often from one look at the bytes
+    // between its separator and its LF when they are four at most: " r", "rw" and the like,
+    // with or without CR. The look may reach back into the name, never before the content: a
+    // header stands before any option, so the line begins four bytes into it at least.
     [[gnu::always_inline]] static bool isplainshort(const char* at, const Short& found) {
-        const char* value = at + found.separator + 1;
-        if (*value == ' ') ++value;
-        // A decoration is told by the name's first byte, which is the line's.
-        if (*value == 'r' && !isdecorated(std::string_view(at, 1))) {
-            value += value[1] == 'w' ? 2 : 1;
-            const char* const end = at + found.end;
-            if (value == end || (value + 1 == end && *value == '\r')) return true;
+        constexpr auto word = [](const char* text) {
+            std::uint32_t value = 0;
+            for (std::size_t i = std::char_traits<char>::length(text); i-- > 0;)
+                value = (value << 8) | static_cast<unsigned char>(text[i]);
+            return value;
+        };
+        // By the number of those bytes: what they may be.
+        static constexpr std::uint32_t plain[4][3] = {
+            {word("r"), word("r"), word("r")},
+            {word(" r"), word("rw"), word("r\r")},
+            {word(" rw"), word(" r\r"), word("rw\r")},
+            {word(" rw\r"), word(" rw\r"), word(" rw\r")}};
+        const std::size_t between = found.end - found.separator - 1;
+        if (between - 1 < 4) {
+            std::uint32_t value;
+            std::memcpy(&value, at + found.end - 4, 4);
+            value >>= 8 * (4 - between);
+            const std::uint32_t* const forms = plain[between - 1];
+            // A decoration is told by the name's first byte, which is the line's.
+            if ((value == forms[0]) | (value == forms[1]) | (value == forms[2]))
+                return !isdecorated(std::string_view(at, 1));
         }
         return isplainrule(shortname(at, found), shortvalue(at, found));
     }
 
+    // A header line, not the file's first, whose name is not begun by a CR: read as section()
+    // reads it, from one search for its "]" and one for its LF; false when the line has no
+    // "]" before them and a NUL byte, or no LF, for the general path to read it.
+    bool shortheader(std::size_t& start) {
+        const char* const at = content_.data() + start;
+        const std::size_t rest = content_.size() - start;
+        if (rest < 2 || at[1] == '\r') return false;
+        const std::size_t close = 1 + firstof(at + 1, rest - 1, ']', '\n', '\0');
+        if (close == rest || at[close] != ']') return false;
+        const std::size_t end = close + firstof(at + close, rest - close, '\n', '\n');
+        if (end == rest) return false;
+        flush();
+        hand({Entry::Kind::Section,
+              1,
+              number_,
+              std::string_view(at, end + 1),
+              std::string_view(at + 1, close - 1),
+              {},
+              nullptr});
+        insection_ = close > 1;
+        start += end + 1;
+        return true;
+    }
+
     bool shortoption(std::size_t& start) {
         Short found;
-        if (!shortline(start, found)) return false;
+        if (!shortline(start, found, block_)) return false;
         const char* const at = content_.data() + start;
         flush();
         option_ = {Entry::Kind::Option,
@@ -354,9 +401,11 @@ private:
             if (!each_.keepsplainoptions()) return 0;
             if (watch_ && watch_->deaf == ReadWatch::Deaf::None) return 0;
             const bool rulesonly = watch_ && watch_->deaf == ReadWatch::Deaf::UserRules;
+            // The reader's block in registers for the run, stored again after it.
+            Block block = block_;
             std::size_t at = start, lines = 0;
             Short found;
-            while (shortline(at, found)) {
+            while (shortline(at, found, block)) {
                 const char* const line = content_.data() + at;
                 if (rulesonly && !isplainshort(line, found)) break;
                 // A line indented after it would continue its value; the block holds that byte.
@@ -367,6 +416,7 @@ private:
                 at += found.end + 1;
                 ++lines;
             }
+            block_ = block;
             if (lines == 0) return 0;
             flush();
             each_.plainoptions(content_.substr(start, at - start));

@@ -132,10 +132,15 @@ class RuleSet {
 public:
     // Its index, by which key() and hash() give it back.
     std::size_t add(std::string_view key, std::string_view name, At at) {
-        rules_->push_back({keys_->size(), key.size(), name, at});
-        hashes_->push_back(hashof(key));
+        const std::size_t offset = keys_->size();
         keys_->append(key);
-        return rules_->size() - 1;
+        return store(offset, name, at);
+    }
+    // The same for the rule of a repository's root, whose key is its name and a line end.
+    std::size_t addroot(std::string_view repository, std::string_view name, At at) {
+        const std::size_t offset = keys_->size();
+        keys_->append(repository).push_back('\n');
+        return store(offset, name, at);
     }
     std::string_view key(std::size_t index) const { return keyof((*rules_)[index]); }
     std::uint32_t hash(std::size_t index) const { return (*hashes_)[index]; }
@@ -169,8 +174,20 @@ private:
         std::string_view name;
         At at;
     };
+    // The rule whose key was appended from `offset` on. Written in place, field by field: a
+    // rule passed whole is read back in one piece before all of its parts are stored, and
+    // waits for them.
+    std::size_t store(std::size_t offset, std::string_view name, At at) {
+        Rule& rule = rules_->emplace_back();
+        rule.offset = offset;
+        rule.size = keys_->size() - offset;
+        rule.name = name;
+        rule.at = at;
+        hashes_->push_back(hashof(keyof(rule)));
+        return rules_->size() - 1;
+    }
     std::string_view keyof(const Rule& rule) const {
-        return std::string_view(*keys_).substr(rule.offset, rule.size);
+        return std::string_view(keys_->data() + rule.offset, rule.size);
     }
     Reused<std::string> keys_;
     Reused<std::vector<Rule>> rules_;
@@ -258,6 +275,16 @@ public:
 
 private:
     std::optional<Fault> section(const Entry& entry) {
+        // Most headers of a large file are the program's own, for a repository's root: their
+        // rule is told from the name as it stands.
+        if (const std::size_t colon = ownrootheader(entry.name)) {
+            kind_ = SectionName::Kind::Rules;
+            ++section_;
+            const std::size_t rule =
+                rules_.addroot(std::string_view(entry.name.data(), colon), entry.name, atof(entry));
+            if (sectionlist) listsection(where(entry), rule);
+            return std::nullopt;
+        }
         // The same name twice describes the same rule twice; only [groups] and [aliases] are
         // no rules.
         readsectionname(entry.name, name_);
@@ -273,8 +300,17 @@ private:
         }
         kind_ = name_.kind;
         ++section_;
-        if (sectionlist) sectionlist->push_back({where(entry), name_.kind, rule});
+        if (sectionlist) listsection(where(entry), rule);
         return std::nullopt;
+    }
+
+    // Written in place: a section passed whole is read back in one piece before all of its
+    // parts are stored, and waits for them.
+    void listsection(std::size_t offset, std::size_t rule) {
+        Section& listed = sectionlist->emplace_back();
+        listed.offset = offset;
+        listed.kind = kind_;
+        listed.rule = rule;
     }
 
     std::size_t where(const Entry& entry) const {

@@ -333,6 +333,47 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
     }
 }
 
+// A watch deaf to a user's rules of r or rw hears every other option, whatever stands after
+// the separator: every value of up to five bytes made of spaces, tabs, CRs, "r", "w" and "x",
+// after a user's name and a group's, with either line end, inside a run of such rules.
+TEST(Reader, AWatchDeafToPlainRulesHearsEveryOtherValue) {
+    struct Watch : detail::ReadWatch {
+        std::string seen;
+        void see(const Entry& entry) override { seen.append(entry.whole) += '|'; }
+    };
+    struct Pass {
+        void operator()(const Entry&) {}
+        bool keepsplainoptions() const { return true; }
+        bool keepsoption(std::string_view) const { return true; }
+        void plainoptions(std::string_view) {}
+    };
+    const char alphabet[] = {' ', '\t', '\r', 'r', 'w', 'x'};
+    std::vector<std::string> values = {""};
+    for (std::size_t from = 0; values[from].size() < 5; ++from)
+        for (const char c : alphabet) values.push_back(values[from] + c);
+    for (const char* name : {"user", "@g"})
+        for (const char* end : {"\r\n", "\n"}) {
+            std::string content = "[g]\r\n";
+            for (const std::string& value : values)
+                content += std::string(name) + "=" + value + end + "u = r" + end;
+            content += std::string(80, '#') + "\n";  // the last lines, too, are read from a look
+            std::string heard;
+            detail::readentriesgenerally(content, [&](const Entry& entry) {
+                Watch deaf;
+                deaf.deaf = detail::ReadWatch::Deaf::UserRules;
+                if (deaf.hears(entry)) heard.append(entry.whole) += '|';
+            });
+            Watch watch;
+            watch.content = content;
+            watch.deaf = detail::ReadWatch::Deaf::UserRules;
+            detail::ReadWatch* const before = detail::readwatch;
+            detail::readwatch = &watch;
+            readentries(content, Pass{});
+            detail::readwatch = before;
+            EXPECT_EQ(watch.seen, heard) << name;
+        }
+}
+
 // Names compared without case, eight bytes at a time: only A-Z meet a-z, at every place, in
 // names of every length around a word, beside the bytes next to the letters and the high bytes
 // whose lower seven bits are letters.
