@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -204,24 +205,30 @@ public:
 private:
     enum class Kind { Blank, Indented, Section, Comment, Option };
 
-    // Whether a line that starts with `first` may be an option that starts in the first column.
-    static bool mayopen(char first) {
-        switch (first) {
-            case ' ':
-            case '\t':
-            case '\n':
-            case '\v':
-            case '\f':
-            case '\r':
-            case '[':
-            case '#':
-            case '=':
-            case ':':
-            case '\0':
-                return false;
-            default:
-                return true;
+    // What the short path asks of single bytes, a table for all of them: a call or a test of
+    // each case for every line costs more than the rest of its reading.
+    enum ByteClass : unsigned char {
+        Opens = 1,      // may begin an option that starts in the first column
+        Decorates = 2,  // begins a rule's name that is no user's
+        Continues = 4   // begins a line that continues the value above it: whitespace, not LF
+    };
+    static constexpr std::array<unsigned char, 256> byteclasses() {
+        std::array<unsigned char, 256> classes{};
+        for (int c = 0; c < 256; ++c) {
+            const char byte = static_cast<char>(c);
+            const bool space = issvnspace(byte);
+            const bool opens =
+                !space && byte != '[' && byte != '#' && byte != '=' && byte != ':' && byte != '\0';
+            classes[c] = static_cast<unsigned char>((opens ? Opens : 0) |
+                                                    (space && byte != '\n' ? Continues : 0));
         }
+        for (const char decoration : RuleDecorations)
+            classes[static_cast<unsigned char>(decoration)] |= Decorates;
+        return classes;
+    }
+    static bool is(char c, ByteClass which) {
+        static constexpr std::array<unsigned char, 256> classes = byteclasses();
+        return (classes[static_cast<unsigned char>(c)] & which) != 0;
     }
 
     // Where lines end and where separators stand in 64 bytes of the content, a bit for each
@@ -264,7 +271,7 @@ private:
     [[gnu::always_inline]] bool shortline(std::size_t start, Short& found, Block& block) {
 #if defined(__SSE2__)
         const char* const at = content_.data() + start;
-        if (!mayopen(at[0])) return false;
+        if (!is(at[0], Opens)) return false;
         // A line that starts in the block's first half and ends within 32 bytes: its LF and the
         // byte after it lie in the block. A line past the first half takes a new look; a wider
         // window took fewer looks, but at an irregular pace that cost more than it saved.
@@ -344,7 +351,7 @@ private:
             const std::uint32_t* const forms = plain[between - 1];
             // A decoration is told by the name's first byte, which is the line's.
             if ((value == forms[0]) | (value == forms[1]) | (value == forms[2]))
-                return !isdecorated(std::string_view(at, 1));
+                return !is(at[0], Decorates);
         }
         return isplainrule(shortname(at, found), shortvalue(at, found));
     }
@@ -410,7 +417,7 @@ private:
                 if (rulesonly && !isplainshort(line, found)) break;
                 // A line indented after it would continue its value; the block holds that byte.
                 const char after = line[found.end + 1];
-                if (after != '\n' && issvnspace(after)) break;
+                if (is(after, Continues)) break;
                 // A line that `each` wants to see on its own ends the run.
                 if (!each_.keepsoption(shortname(line, found))) break;
                 at += found.end + 1;

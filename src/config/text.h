@@ -20,7 +20,7 @@ bool isasciiletters(std::string_view name);  // one or more A-Z, a-z
 
 // The whitespace of svnserve's parser: space, tab, LF, VT, FF, CR. Inline, as the readers
 // test it for every character they skip.
-inline bool issvnspace(char c) {
+constexpr bool issvnspace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 // Without the CRs at its start, which svnserve skips where it starts reading a line; later
