@@ -98,7 +98,9 @@ bool equalsnocasewords(std::string_view a, std::string_view b);
     const std::size_t size = a.size();
     if (size != b.size()) return false;
     if (size == 0) return true;
-    if (asciilower(a[size - 1]) != asciilower(b[size - 1])) return false;
+    // Bytes that differ in more than the bit that makes a capital small differ in any case.
+    const char x = a[size - 1], y = b[size - 1];
+    if (x != y && ((x ^ y) != 0x20 || asciilower(x) != asciilower(y))) return false;
     return detail::equalsnocasewords(a, b);
 }
 // `name` with its ASCII letters in lower case: the key under which svnserve keeps it.
@@ -210,7 +212,8 @@ private:
     enum ByteClass : unsigned char {
         Opens = 1,      // may begin an option that starts in the first column
         Decorates = 2,  // begins a rule's name that is no user's
-        Continues = 4   // begins a line that continues the value above it: whitespace, not LF
+        Continues = 4,  // begins a line that continues the value above it: whitespace, not LF
+        Space = 8       // svnserve's whitespace
     };
     static constexpr std::array<unsigned char, 256> byteclasses() {
         std::array<unsigned char, 256> classes{};
@@ -219,7 +222,7 @@ private:
             const bool space = issvnspace(byte);
             const bool opens =
                 !space && byte != '[' && byte != '#' && byte != '=' && byte != ':' && byte != '\0';
-            classes[c] = static_cast<unsigned char>((opens ? Opens : 0) |
+            classes[c] = static_cast<unsigned char>((opens ? Opens : 0) | (space ? Space : 0) |
                                                     (space && byte != '\n' ? Continues : 0));
         }
         for (const char decoration : RuleDecorations)
@@ -305,11 +308,12 @@ private:
     // The name of the short option line at `at`, without svnserve's whitespace; it starts with
     // none. Most often one space stands before the separator.
     static std::string_view shortname(const char* at, const Short& found) {
+        // The line's first byte is no whitespace: nothing here looks before it.
         std::size_t stop = found.separator;
-        if (at[stop - 1] == ' ' && stop >= 2 && !issvnspace(at[stop - 2]))
+        if (at[stop - 1] == ' ' && !is(at[stop - 2], Space))
             --stop;
         else
-            while (issvnspace(at[stop - 1])) --stop;
+            while (is(at[stop - 1], Space)) --stop;
         return std::string_view(at, stop);
     }
 
