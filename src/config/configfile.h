@@ -335,26 +335,28 @@ private:
     // with or without CR. The look may reach back into the name, never before the content: a
     // header stands before any option, so the line begins four bytes into it at least.
     [[gnu::always_inline]] static bool isplainshort(const char* at, const Short& found) {
-        constexpr auto word = [](const char* text) {
+        // The bytes of `text` as the last of four before the LF read them, little end first.
+        constexpr auto last = [](const char* text) {
+            const std::size_t size = std::char_traits<char>::length(text);
             std::uint32_t value = 0;
-            for (std::size_t i = std::char_traits<char>::length(text); i-- > 0;)
+            for (std::size_t i = size; i-- > 0;)
                 value = (value << 8) | static_cast<unsigned char>(text[i]);
-            return value;
+            return value << (8 * (4 - size));
         };
-        // By the number of those bytes: what they may be.
-        static constexpr std::uint32_t plain[4][3] = {
-            {word("r"), word("r"), word("r")},
-            {word(" r"), word("rw"), word("r\r")},
-            {word(" rw"), word(" r\r"), word("rw\r")},
-            {word(" rw\r"), word(" rw\r"), word(" rw\r")}};
+        // By the number of those bytes: which of the four they are, and what they may be.
+        static constexpr std::uint32_t plain[4][4] = {
+            {last("\xFF"), last("r"), last("r"), last("r")},
+            {last("\xFF\xFF"), last(" r"), last("rw"), last("r\r")},
+            {last("\xFF\xFF\xFF"), last(" rw"), last(" r\r"), last("rw\r")},
+            {last("\xFF\xFF\xFF\xFF"), last(" rw\r"), last(" rw\r"), last(" rw\r")}};
         const std::size_t between = found.end - found.separator - 1;
         if (between - 1 < 4) {
             std::uint32_t value;
             std::memcpy(&value, at + found.end - 4, 4);
-            value >>= 8 * (4 - between);
             const std::uint32_t* const forms = plain[between - 1];
+            value &= forms[0];
             // A decoration is told by the name's first byte, which is the line's.
-            if ((value == forms[0]) | (value == forms[1]) | (value == forms[2]))
+            if ((value == forms[1]) | (value == forms[2]) | (value == forms[3]))
                 return !is(at[0], Decorates);
         }
         return isplainrule(shortname(at, found), shortvalue(at, found));
