@@ -88,7 +88,7 @@ Rebuild without(std::string_view content, Drops drops,
         }
         // The sections that stay are kept whole: their options need not be read one by one.
         bool keepsplainoptions() const { return !dropping; }
-        bool keepsoption(std::string_view) const { return true; }
+        std::string_view wantsname() const { return {}; }
         void plainoptions(std::string_view lines) { output.keep(lines); }
     };
     Rebuild output(content, extra);
@@ -280,7 +280,7 @@ void additemsection(const std::string& item) {
                         there = true;
                 }
                 bool keepsplainoptions() const { return true; }
-                bool keepsoption(std::string_view) const { return true; }
+                std::string_view wantsname() const { return {}; }
                 void plainoptions(std::string_view) {}
             } look{item, key};
             readentries(content, look);
@@ -319,8 +319,8 @@ std::string withoutuser(std::string_view content, const std::string& user) {
         }
         // Options stay as they stand, but for the user's own rules and the groups' lists.
         bool keepsplainoptions() const { return scope != SectionName::Kind::Groups; }
-        bool keepsoption(std::string_view name) const {
-            return !inrules() || !equalsnocase(name, user);
+        std::string_view wantsname() const {
+            return inrules() ? std::string_view(user) : std::string_view();
         }
         void plainoptions(std::string_view lines) { rebuilt.keep(lines); }
     };

@@ -153,8 +153,9 @@ extern thread_local ReadWatch* readwatch;
 
 // Whether a reader's `each` may be handed runs of one-line options as one block of lines:
 // it has keepsplainoptions(), which says whether it keeps the options that follow as they
-// stand, keepsoption(name), which says so of the option of that name, and
-// plainoptions(lines), which takes such a block.
+// stand, wantsname(), the one name, compared as equalsnocase() compares, of the options that
+// it wants to see on their own all the same (empty for none), and plainoptions(lines), which
+// takes such a block.
 template <class T, class = void>
 struct TakesRuns : std::false_type {};
 template <class T>
@@ -403,6 +404,18 @@ private:
         return true;
     }
 
+    // Whether the name of the short option line at `at` may be `wanted`, which is not empty,
+    // from two of its bytes: most names differ from it in the byte where it ends, or go on
+    // after it. The name is cut only when it may.
+    [[gnu::always_inline]] static bool maybenamed(const char* at, const Short& found,
+                                                  std::string_view wanted) {
+        const std::size_t size = wanted.size();
+        if (size > found.separator) return false;
+        if (size < found.separator && !is(at[size], Space)) return false;
+        const char x = at[size - 1], y = wanted[size - 1];
+        return x == y || (x ^ y) == 0x20;
+    }
+
     // A run of short option lines that neither the reader's `each` nor its watch needs one by
     // one: `each` keeps them as they stand, the watch is deaf to them. Handed on as one block
     // of lines; the number of its lines, 0 when there is none here.
@@ -412,6 +425,7 @@ private:
             return 0;
         } else {
             if (!each_.keepsplainoptions()) return 0;
+            const std::string_view wanted = each_.wantsname();
             if (watch_ && watch_->deaf == ReadWatch::Deaf::None) return 0;
             const bool rulesonly = watch_ && watch_->deaf == ReadWatch::Deaf::UserRules;
             // The reader's block in registers for the run, stored again after it.
@@ -425,7 +439,9 @@ private:
                 const char after = line[found.end + 1];
                 if (is(after, Continues)) break;
                 // A line that `each` wants to see on its own ends the run.
-                if (!each_.keepsoption(shortname(line, found))) break;
+                if (!wanted.empty() && maybenamed(line, found, wanted) &&
+                    equalsnocase(shortname(line, found), wanted))
+                    break;
                 at += found.end + 1;
                 ++lines;
             }

@@ -170,7 +170,7 @@ std::string rebuilt(std::string_view content, const std::string& name, const std
         }
         // Every other user's line stays as it stands.
         bool keepsplainoptions() const { return true; }
-        bool keepsoption(std::string_view option) const { return !equalsnocase(option, name); }
+        std::string_view wantsname() const { return name; }
         void plainoptions(std::string_view lines) { output.keep(lines); }
     };
     Rebuild output(content, userline.size() + 16);

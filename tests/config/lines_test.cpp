@@ -275,16 +275,16 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
         }
         bool keepsplainoptions() const { return keeping; }
         // Options named "user" are seen one by one.
-        bool keepsoption(std::string_view name) const { return name != "user"; }
+        std::string_view wantsname() const { return "user"; }
         void plainoptions(std::string_view lines) {
             blocks.append(lines);
             order.append(lines);
         }
     };
-    const std::string pieces[] = {"user",    "@g",         "~x",  " = r", " = rw",
-                                  " = w",    "=",          ":",   " ",    "\t",
-                                  "\r",      "[s]",        "[d]", "#",    "abcdefghijklmnopqrstu",
-                                  {"\0", 1}, "$anonymous", "r",   "w"};
+    const std::string pieces[] = {
+        "user",    "uSeR",       "@g", "~x", " = r", " = rw", " = w", "=",
+        ":",       " ",          "\t", "\r", "[s]",  "[d]",   "#",    "abcdefghijklmnopqrstu",
+        {"\0", 1}, "$anonymous", "r",  "w"};
     std::mt19937 random(1225);
     auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     for (int round = 0; round < 3000; ++round) {
@@ -327,7 +327,7 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
                 const Line line = nextline(blocks, start);
                 const std::string whole(line.whole);
                 ASSERT_NE(std::find(oneline.begin(), oneline.end(), whole), oneline.end()) << whole;
-                ASSERT_NE(readline(line.text, true).name, "user") << whole;
+                ASSERT_FALSE(equalsnocase(readline(line.text, true).name, "user")) << whole;
             }
         }
     }
@@ -344,7 +344,7 @@ TEST(Reader, AWatchDeafToPlainRulesHearsEveryOtherValue) {
     struct Pass {
         void operator()(const Entry&) {}
         bool keepsplainoptions() const { return true; }
-        bool keepsoption(std::string_view) const { return true; }
+        std::string_view wantsname() const { return {}; }
         void plainoptions(std::string_view) {}
     };
     const char alphabet[] = {' ', '\t', '\r', 'r', 'w', 'x'};
