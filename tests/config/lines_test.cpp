@@ -256,15 +256,42 @@ TEST(Reader, AShortOptionLineReadsAsTheGeneralPathReadsIt) {
     }
 }
 
+// A watch that keeps what it is told of, each entry's lines followed by "|".
+struct KeepingWatch : detail::ReadWatch {
+    std::string seen;
+    void see(const Entry& entry) override { seen.append(entry.whole) += '|'; }
+};
+
+// The entries of `content` by the general path that a watch deaf to a user's rules of r or rw
+// hears, as KeepingWatch keeps them.
+std::string heardwhendeaf(std::string_view content) {
+    std::string heard;
+    detail::readentriesgenerally(content, [&](const Entry& entry) {
+        KeepingWatch deaf;
+        deaf.deaf = detail::ReadWatch::Deaf::UserRules;
+        if (deaf.hears(entry)) heard.append(entry.whole) += '|';
+    });
+    return heard;
+}
+
+// What such a watch is told of while `pass` reads `content`.
+template <class Pass>
+std::string toldwhendeaf(const std::string& content, Pass&& pass) {
+    KeepingWatch watch;
+    watch.content = content;
+    watch.deaf = detail::ReadWatch::Deaf::UserRules;
+    detail::ReadWatch* const before = detail::readwatch;
+    detail::readwatch = &watch;
+    readentries(content, pass);
+    detail::readwatch = before;
+    return watch.seen;
+}
+
 // A reading whose `each` takes the options of some sections in blocks, with a watch deaf to a
 // user's rules of r or rw and without a watch: the same lines as the general reading, every
 // block line one of its one-line options, every other entry as it reads it, and the watch told
 // of every entry but the ones it is deaf to.
 TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions) {
-    struct Watch : detail::ReadWatch {
-        std::string seen;
-        void see(const Entry& entry) override { seen.append(entry.whole) += '|'; }
-    };
     struct Pass {
         std::string entries, blocks, order;
         bool keeping = true;
@@ -274,7 +301,7 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
             order.append(entry.whole);
         }
         bool keepsplainoptions() const { return keeping; }
-        // Options named "user" are seen one by one.
+        // Options named "user", in any case, are seen one by one.
         std::string_view wantsname() const { return "user"; }
         void plainoptions(std::string_view lines) {
             blocks.append(lines);
@@ -294,27 +321,18 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
                 content += pieces[below(std::size(pieces))];
             content += below(5) ? "\r\n" : "\n";
         }
-        std::string general, heard;
+        std::string general;
         std::vector<std::string> oneline;  // the one-line options, as the general path reads
         detail::readentriesgenerally(content, [&](const Entry& entry) {
             general.append(entry.whole);
             if (entry.kind == Entry::Kind::Option && entry.count == 1)
                 oneline.emplace_back(entry.whole);
-            Watch deaf;
-            deaf.deaf = detail::ReadWatch::Deaf::UserRules;
-            if (deaf.hears(entry)) heard.append(entry.whole) += '|';
         });
-        Watch watch;
-        watch.content = content;
-        watch.deaf = detail::ReadWatch::Deaf::UserRules;
-        detail::ReadWatch* const before = detail::readwatch;
-        detail::readwatch = &watch;
         Pass pass;
-        readentries(content, pass);
-        detail::readwatch = before;
+        const std::string told = toldwhendeaf(content, pass);
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_EQ(pass.order, general);
-        ASSERT_EQ(watch.seen, heard);
+        ASSERT_EQ(told, heardwhendeaf(content));
         // Without a watch, any one-line option may go in a block.
         Pass unwatched;
         readentries(content, unwatched);
@@ -337,10 +355,6 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
 // the separator: every value of up to five bytes made of spaces, tabs, CRs, "r", "w" and "x",
 // after a user's name and a group's, with either line end, inside a run of such rules.
 TEST(Reader, AWatchDeafToPlainRulesHearsEveryOtherValue) {
-    struct Watch : detail::ReadWatch {
-        std::string seen;
-        void see(const Entry& entry) override { seen.append(entry.whole) += '|'; }
-    };
     struct Pass {
         void operator()(const Entry&) {}
         bool keepsplainoptions() const { return true; }
@@ -357,20 +371,7 @@ TEST(Reader, AWatchDeafToPlainRulesHearsEveryOtherValue) {
             for (const std::string& value : values)
                 content += std::string(name) + "=" + value + end + "u = r" + end;
             content += std::string(80, '#') + "\n";  // the last lines, too, are read from a look
-            std::string heard;
-            detail::readentriesgenerally(content, [&](const Entry& entry) {
-                Watch deaf;
-                deaf.deaf = detail::ReadWatch::Deaf::UserRules;
-                if (deaf.hears(entry)) heard.append(entry.whole) += '|';
-            });
-            Watch watch;
-            watch.content = content;
-            watch.deaf = detail::ReadWatch::Deaf::UserRules;
-            detail::ReadWatch* const before = detail::readwatch;
-            detail::readwatch = &watch;
-            readentries(content, Pass{});
-            detail::readwatch = before;
-            EXPECT_EQ(watch.seen, heard) << name;
+            EXPECT_EQ(toldwhendeaf(content, Pass{}), heardwhendeaf(content)) << name;
         }
 }
 
