@@ -275,30 +275,28 @@ public:
 
 private:
     std::optional<Fault> section(const Entry& entry) {
-        // Most headers of a large file are the program's own, for a repository's root: their
-        // rule is told from the name as it stands.
-        if (const std::size_t colon = ownrootheader(entry.name)) {
-            kind_ = SectionName::Kind::Rules;
-            ++section_;
-            const std::size_t rule =
-                rules_.addroot(std::string_view(entry.name.data(), colon), entry.name, atof(entry));
-            if (sectionlist) listsection(where(entry), rule);
-            return std::nullopt;
-        }
-        // The same name twice describes the same rule twice; only [groups] and [aliases] are
-        // no rules.
-        readsectionname(entry.name, name_);
-        if (name_.kind == SectionName::Kind::Invalid) return faultat(entry, name_.fault);
         std::size_t rule = SIZE_MAX;
-        if (name_.kind == SectionName::Kind::Rules) {
-            // Repeats are looked for at the end, by repeats().
-            rule = rules_.add(name_.key, entry.name, atof(entry));
+        if (const std::size_t colon = ownrootheader(entry.name)) {
+            // Most headers of a large file are the program's own, for a repository's root:
+            // their rule is told from the name as it stands.
+            kind_ = SectionName::Kind::Rules;
+            rule =
+                rules_.addroot(std::string_view(entry.name.data(), colon), entry.name, atof(entry));
         } else {
-            bool& seen = name_.kind == SectionName::Kind::Groups ? groupsseen_ : aliasesseen_;
-            if (seen) return faultat(entry, "同一个节出现了不止一次");
-            seen = true;
+            // The same name twice describes the same rule twice; only [groups] and [aliases]
+            // are no rules.
+            readsectionname(entry.name, name_);
+            if (name_.kind == SectionName::Kind::Invalid) return faultat(entry, name_.fault);
+            if (name_.kind == SectionName::Kind::Rules) {
+                // Repeats are looked for at the end, by repeats().
+                rule = rules_.add(name_.key, entry.name, atof(entry));
+            } else {
+                bool& seen = name_.kind == SectionName::Kind::Groups ? groupsseen_ : aliasesseen_;
+                if (seen) return faultat(entry, "同一个节出现了不止一次");
+                seen = true;
+            }
+            kind_ = name_.kind;
         }
-        kind_ = name_.kind;
         ++section_;
         if (sectionlist) listsection(where(entry), rule);
         return std::nullopt;
