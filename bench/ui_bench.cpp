@@ -30,11 +30,24 @@
 #include "support/testsupport.h"
 #include "ui/mainwindow.h"
 #include "ui/nametree.h"
+#include "ui/repositorycheck.h"
 
 namespace {
 
 using orvane::test::TempInstallation;
 
+// A repository as the program makes them, so that the main window finds nothing amiss.
+void makerepository(const TempInstallation& made, const std::string& name) {
+    const std::string folder = "backupsys/svnroot/" + name;
+    std::filesystem::create_directories(made.path(folder + "/conf"));
+    made.write(folder + "/format", "5\n");
+    made.write(folder + "/conf/svnserve.conf",
+               "[general]\r\nanon-access = none\r\nauth-access = write\r\n"
+               "password-db = ../../../../conf/passwd\r\nauthz-db = ../../../../conf/authz\r\n"
+               "realm = Orvane\r\n");
+}
+
+// `users` users and `items` repositories, each with its folder and its settings.
 std::unique_ptr<TempInstallation> installation(int users, int items) {
     auto made = std::make_unique<TempInstallation>();
     std::string passwd = "[users]\r\n", authz;
@@ -44,6 +57,7 @@ std::unique_ptr<TempInstallation> installation(int users, int items) {
         authz += "[repo" + std::to_string(i) + ":/]\r\n";
         if (i == 0)
             for (int u = 0; u < users; u += 2) authz += "user" + std::to_string(u) + " = rw\r\n";
+        makerepository(*made, "repo" + std::to_string(i));
     }
     made->write("conf/passwd", passwd);
     made->write("conf/authz", authz);
@@ -117,13 +131,38 @@ void StartUp(benchmark::State& state) {
     const auto files =
         installation(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        const auto window = startedwindow();
+        auto window = startedwindow();
         state.PauseTiming();
         window->close();
+        window.reset();  // after the check, which goes on beside the window
         state.ResumeTiming();
     }
 }
 BENCHMARK(StartUp)->Args({10, 10})->Args({10000, 2000})->Unit(benchmark::kMillisecond);
+
+// The same until the check of the repositories, which runs beside the window, is done and its
+// marks are painted.
+void StartUpChecked(benchmark::State& state) {
+    const auto files =
+        installation(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        auto window = startedwindow();
+        const auto* check = window->findChild<orvane::RepositoryCheck*>("RepositoryCheck");
+        const std::int64_t deadline = now() + 60'000'000'000;
+        while (check->running() && now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (check->running()) {
+            state.SkipWithError("the check did not end");
+            break;
+        }
+        window->repaint();
+        state.PauseTiming();
+        window->close();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(StartUpChecked)->Args({10, 10})->Args({10000, 2000})->Unit(benchmark::kMillisecond);
 
 // An installation for the access dialog: `users` users, every other one with a rule of its
 // own, a group of every tenth and a rule for everybody, so that rows show svnserve's actual
@@ -135,13 +174,6 @@ std::unique_ptr<TempInstallation> rulesinstallation(int users) {
     std::string authz = staff + "\r\n[repo0:/]\r\n@staff = rw\r\n* = r\r\n";
     for (int u = 0; u < users; u += 2) authz += "user" + std::to_string(u) + " = rw\r\n";
     made->write("conf/authz", authz);
-    // A repository as the program makes them, so that the main window finds nothing amiss.
-    std::filesystem::create_directories(made->path("backupsys/svnroot/repo0/conf"));
-    made->write("backupsys/svnroot/repo0/format", "5\n");
-    made->write("backupsys/svnroot/repo0/conf/svnserve.conf",
-                "[general]\r\nanon-access = none\r\nauth-access = write\r\n"
-                "password-db = ../../../../conf/passwd\r\nauthz-db = ../../../../conf/authz\r\n"
-                "realm = Orvane\r\n");
     return made;
 }
 

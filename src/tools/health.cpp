@@ -25,6 +25,17 @@ fs::path svnroot() {
     return fs::path(apppath("/backupsys/svnroot"));
 }
 
+// One of the installation's shared files, as a repository's setting must name it; whether it
+// exists is asked once for all repositories.
+struct SharedFile {
+    explicit SharedFile(const std::string& file) : path(file) {
+        std::error_code error;
+        exists = fs::exists(path, error);
+    }
+    fs::path path;
+    bool exists = false;
+};
+
 // A folder that svnserve opens as a repository: it has the format file svnadmin writes.
 bool isrepository(const fs::path& folder) {
     std::error_code error;
@@ -37,22 +48,21 @@ bool isfoldername(const std::string& name) {
            name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-std::set<std::string> repositoryfolders() {
+std::set<std::string> repositoryfolders(const fs::path& root) {
     std::set<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(svnroot(), error), end; !error && it != end; it.increment(error))
-        if (isrepository(it->path())) names.insert(it->path().filename().string());
+    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        // The entry's kind comes with the listing; only a link needs asking.
+        std::error_code kind;
+        if (it->is_directory(kind) && fs::is_regular_file(it->path() / "format", kind))
+            names.insert(it->path().filename().string());
+    }
     return names;
 }
 
 // The repositories the access file has a root section for; nothing when it cannot be read.
-std::optional<std::set<std::string>> sectionnames() {
-    std::shared_ptr<const std::string> content;
-    try {
-        content = readshared(AuthzPath);
-    } catch (const FileError&) {
-        return std::nullopt;
-    }
+std::optional<std::set<std::string>> sectionnames(const std::string* content) {
+    if (!content) return std::nullopt;
     std::set<std::string> names;
     readconfig(*content, [&](const Entry& entry) {
         std::string item;
@@ -119,17 +129,17 @@ private:
 
 // Whether a setting names `file`, resolved from the repository's conf/ folder as svnserve
 // resolves it.
-bool names(const std::optional<std::string>& value, const fs::path& conf, const std::string& file) {
+bool names(const std::optional<std::string>& value, const fs::path& conf, const SharedFile& file) {
     if (!value || value->empty()) return false;
     // A URL (file://, or ^/ inside the repository) is never the installation's file.
     if (value->find("://") != std::string::npos || value->rfind("^/", 0) == 0) return false;
     std::error_code error;
     const fs::path given = conf / fs::path(*value);
     // The system's own resolution, links and ".." after missing folders included.
-    if (fs::exists(fs::path(file), error)) return fs::equivalent(given, fs::path(file), error);
+    if (file.exists) return fs::equivalent(given, file.path, error);
     const auto a = fs::weakly_canonical(given, error);
     if (error) return false;
-    const auto b = fs::weakly_canonical(fs::path(file), error);
+    const auto b = fs::weakly_canonical(file.path, error);
     return !error && a == b;
 }
 
@@ -139,8 +149,9 @@ bool istrue(const std::string& value) {
     return word == "true" || word == "yes" || word == "on" || word == "1";
 }
 
-void checksettings(const std::string& item, std::vector<RepositoryProblem>& problems) {
-    const fs::path conf = svnroot() / item / "conf";
+void checksettings(const fs::path& root, const std::string& item, const SharedFile& passwd,
+                   const SharedFile& authz, std::vector<RepositoryProblem>& problems) {
+    const fs::path conf = root / item / "conf";
     std::string content;
     try {
         content = readfile((conf / "svnserve.conf").string());
@@ -154,8 +165,8 @@ void checksettings(const std::string& item, std::vector<RepositoryProblem>& prob
     // changes what the shared access file grants.
     const bool sasl = istrue(settings.get("sasl", "use-sasl").value_or(""));
     const bool groupsfile = !settings.get("general", "groups-db").value_or("").empty();
-    if (settings.fault || !names(settings.get("general", "password-db"), conf, PasswdPath) ||
-        !names(settings.get("general", "authz-db"), conf, AuthzPath) || sasl || groupsfile)
+    if (settings.fault || !names(settings.get("general", "password-db"), conf, passwd) ||
+        !names(settings.get("general", "authz-db"), conf, authz) || sasl || groupsfile)
         problems.push_back({item, Problem::OwnSettings});
     if (settings.fault) return;
     // svnserve's default is read, and only "read" and "write" grant anything.
@@ -166,17 +177,32 @@ void checksettings(const std::string& item, std::vector<RepositoryProblem>& prob
 
 }  // namespace
 
+CheckedInstallation checkedinstallation() {
+    CheckedInstallation where{apppath("/backupsys/svnroot"), PasswdPath, AuthzPath, nullptr};
+    try {
+        where.authzcontent = readshared(AuthzPath);
+    } catch (const FileError&) {
+    }
+    return where;
+}
+
 std::vector<RepositoryProblem> checkrepositories() {
+    return checkrepositories(checkedinstallation());
+}
+
+std::vector<RepositoryProblem> checkrepositories(const CheckedInstallation& where) {
     std::vector<RepositoryProblem> problems;
-    const auto folders = repositoryfolders();
+    const fs::path root(where.svnroot);
+    const auto folders = repositoryfolders(root);
     // Without the access file no one can say which sections there are.
-    if (const auto sections = sectionnames()) {
+    if (const auto sections = sectionnames(where.authzcontent.get())) {
         for (const auto& folder : folders)
             if (!sections->count(folder)) problems.push_back({folder, Problem::NoSection});
         for (const auto& section : *sections)
             if (!folders.count(section)) problems.push_back({section, Problem::NoFolder});
     }
-    for (const auto& folder : folders) checksettings(folder, problems);
+    const SharedFile passwd(where.passwd), authz(where.authz);
+    for (const auto& folder : folders) checksettings(root, folder, passwd, authz, problems);
     std::sort(problems.begin(), problems.end(),
               [](const RepositoryProblem& a, const RepositoryProblem& b) {
                   return a.item != b.item ? a.item < b.item : a.problem < b.problem;

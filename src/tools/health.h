@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ struct RepositoryProblem {
 
 // Sorted by item, then problem.
 std::vector<RepositoryProblem> checkrepositories();
+
+// Where a check looks, copied out of the installation's paths, and the access file as read
+// when it was taken (nothing: it could not be read): a check of its own may then run on
+// another thread while the program goes on, and finds the sections the trees were filled from.
+struct CheckedInstallation {
+    std::string svnroot, passwd, authz;
+    std::shared_ptr<const std::string> authzcontent;
+};
+CheckedInstallation checkedinstallation();
+std::vector<RepositoryProblem> checkrepositories(const CheckedInstallation& where);
 // NoSection: adds the section; OwnSettings, AnonymousAccess: the template; else false.
 bool fixrepository(const RepositoryProblem& problem);
 

@@ -1,6 +1,5 @@
 #include "ui/filewatch.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <functional>
 #include <memory>
@@ -28,14 +27,6 @@ std::size_t fingerprint(const std::string& path) {
     }
 }
 
-// The names in the repository folder: a repository made, removed or renamed.
-std::size_t entries(const std::string& path) {
-    const QStringList names =
-        QDir(localtext(path))
-            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    return std::hash<QString>()(names.join(QChar(0))) ^ std::size_t(names.size());
-}
-
 }  // namespace
 
 FileWatch::FileWatch(QObject* parent, std::function<bool()> busy)
@@ -44,7 +35,12 @@ FileWatch::FileWatch(QObject* parent, std::function<bool()> busy)
     settle_.setInterval(SettleMilliseconds);
     connect(&settle_, &QTimer::timeout, this, &FileWatch::settle);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FileWatch::noticed);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FileWatch::noticed);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+        // Only the repository folder's own events are its entries' news: a listing of thousands
+        // of repositories to compare with would cost the start-up more than a check costs.
+        if (path == localtext(rootpath_)) rootnoticed_ = true;
+        noticed();
+    });
     takestate();
 }
 
@@ -54,7 +50,6 @@ void FileWatch::takestate() {
     rootpath_ = apppath("/backupsys/svnroot");
     passwd_ = fingerprint(passwdpath_);
     authz_ = fingerprint(authzpath_);
-    root_ = entries(rootpath_);
     watchall();
 }
 
@@ -88,12 +83,11 @@ void FileWatch::settle() {
     ReadOnce once;
     const std::size_t passwd = fingerprint(passwdpath_);
     const std::size_t authz = fingerprint(authzpath_);
-    const std::size_t root = entries(rootpath_);
     const bool passwdchanged = passwd != passwd_, authzchanged = authz != authz_;
-    const bool rootchanged = root != root_;
+    const bool rootchanged = rootnoticed_;
     passwd_ = passwd;
     authz_ = authz;
-    root_ = root;
+    rootnoticed_ = false;
     if (passwdchanged || authzchanged) emit fileschanged(passwdchanged, authzchanged);
     if (rootchanged) emit repositorieschanged();
 }

@@ -11,9 +11,10 @@ namespace orvane {
 // Watches the password file, the access file and the repository folder for changes made by
 // anyone: another copy of the program, an editor, a script. A replace is a rename into the
 // folder, which drops the watch on the file, so the folders are watched too and the files are
-// watched again after each change. Changes are gathered for a moment and told once, and only
-// when a file's bytes or the repository folder's entries really changed: lock files and
-// temporary siblings coming and going say nothing.
+// watched again after each change. Changes are gathered for a moment and told once. A file's
+// change is told only when its bytes really changed: lock files and temporary siblings coming
+// and going say nothing. Any change in the repository folder itself is told; what it means is
+// for the check of the repositories to find out.
 class FileWatch : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +37,8 @@ private:
     QTimer settle_;
     std::function<bool()> busy_;
     std::string passwdpath_, authzpath_, rootpath_;
-    std::size_t passwd_ = 0, authz_ = 0, root_ = 0;  // fingerprints of what was last told
+    std::size_t passwd_ = 0, authz_ = 0;  // fingerprints of what was last told
+    bool rootnoticed_ = false;            // the repository folder changed since last told
 };
 
 }  // namespace orvane

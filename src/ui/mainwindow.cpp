@@ -28,6 +28,7 @@
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
 #include "ui/pictures.h"
+#include "ui/repositorycheck.h"
 #include "ui/repositoryhealth.h"
 #include "ui/servicestatelabel.h"
 #include "ui/tabcontrol.h"
@@ -155,8 +156,9 @@ Main::Main() {
     connect(watch_, &FileWatch::fileschanged, this, &Main::followfiles);
     connect(watch_, &FileWatch::repositorieschanged, this, &Main::queuereview);
     // What is wrong now is for the start-up to say; later checks tell only what is new.
-    checkitems();
-    announced_ = problems_;
+    check_ = new RepositoryCheck(this);
+    connect(check_, &RepositoryCheck::checked, this, &Main::takecheck);
+    check_->request();
     servicestate_->refresh();
 }
 
@@ -339,21 +341,36 @@ void Main::reportnewfault(bool passwd) {
 }
 
 void Main::queuereview() {
-    if (reviewqueued_) return;
-    reviewqueued_ = true;
-    QTimer::singleShot(0, this, &Main::review);
+    totell_ = totell_.value_or(false);
+    check_->request();
 }
 
-void Main::review() {
-    reviewqueued_ = false;
+void Main::takecheck() {
+    if (const auto& found = check_->found()) {
+        problems_ = *found;
+        TreeView1->setnotes(problemnotes(problems_), QStringLiteral("fload-warn"));
+    }
+    if (!checked_) announced_ = problems_;
+    checked_ = true;
+    tellwhenfree();
+}
+
+void Main::tellwhenfree() {
+    if (!totell_ || !checked_ || check_->running()) return;
     // Not inside another message: the question comes once that one is answered.
     if (announcing_ || QApplication::activeModalWidget()) {
-        reviewqueued_ = true;
-        QTimer::singleShot(200, this, &Main::review);
+        if (!tellqueued_) {
+            tellqueued_ = true;
+            QTimer::singleShot(200, this, [this] {
+                tellqueued_ = false;
+                tellwhenfree();
+            });
+        }
         return;
     }
-    checkitems();
-    announceitems(false);
+    const bool all = *totell_;
+    totell_.reset();
+    tell(all);
 }
 
 void Main::checkitems() {
@@ -366,6 +383,11 @@ void Main::checkitems() {
 }
 
 void Main::announceitems(bool all) {
+    totell_ = all || totell_.value_or(false);
+    tellwhenfree();
+}
+
+void Main::tell(bool all) {
     // What is told: everything at start-up, later only what was not there before.
     std::vector<RepositoryProblem> told;
     for (const RepositoryProblem& found : problems_)
@@ -404,8 +426,10 @@ void Main::fixitems(const std::vector<RepositoryProblem>& problems) {
         } catch (const FileError&) {
         }
         checkitems();
-        // What is left was said just now or before.
+        // What is left was said just now or before. A check that ran meanwhile saw the
+        // repositories before the fixes: it is run again.
         announced_ = problems_;
+        if (check_->running()) check_->request();
     }
     if (!failed.empty())
         showmessage({fixfailedmessage(failed).toUtf8().toStdString(), "提示", Icon::Information});

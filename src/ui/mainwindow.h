@@ -14,6 +14,7 @@ namespace orvane {
 
 class FileWatch;
 class NameTree;
+class RepositoryCheck;
 class ServiceStateLabel;
 class TabControl;
 
@@ -28,8 +29,10 @@ public:
 
     // Says which repositories svnserve serves differently from what the trees show and offers
     // to fix what can be fixed. The start-up calls it once the window is shown, and it says
-    // all that the window's construction found; the checks after a creation, a deletion or a change
+    // all that the start-up's check found; the checks after a creation, a deletion or a change
     // of the folder or the access file speak only of problems that were not there before.
+    // The check runs beside the window: what it finds is said once it is done and no other
+    // message is up.
     void announceitems(bool all = true);
 
 signals:
@@ -58,7 +61,9 @@ private:
     void followfiles(bool passwd, bool authz);
     void reportnewfault(bool passwd);
     void queuereview();
-    void review();
+    void takecheck();
+    void tellwhenfree();
+    void tell(bool all);
     void checkitems();
     void fixitems(const std::vector<RepositoryProblem>& problems);
 
@@ -70,8 +75,11 @@ private:
     FileWatch* watch_;
     std::vector<RepositoryProblem> problems_;   // as last found
     std::vector<RepositoryProblem> announced_;  // as last said, or taken as said
+    RepositoryCheck* check_;
+    bool checked_ = false;        // the start-up's check is done
+    std::optional<bool> totell_;  // said once checked: everything (true) or what is new
     bool announcing_ = false;
-    bool reviewqueued_ = false;
+    bool tellqueued_ = false;
     // What svnserve refuses in each file as last seen (reason and line), so that a fault is
     // told once however often the file changes while it stays.
     std::optional<std::string> passwdfault_, authzfault_;

@@ -279,7 +279,7 @@ private slots:
 
     void theservicebuttonsrunthetools() {
         // The window's own state query is done before the stand-in takes over, and after.
-        waitforservicestate();
+        waitforreadings();
         ServiceDouble service(*installation);
         {
             BoxAnswerer answers;
@@ -295,7 +295,7 @@ private slots:
         }
         QVERIFY(service.removed());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        waitforservicestate();
+        waitforreadings();
     }
 };
 

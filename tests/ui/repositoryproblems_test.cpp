@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 
 #include "config/installation.h"
 #include "support/svnserver.h"
@@ -15,6 +17,7 @@
 #include "ui/nametree.h"
 #include "ui/pictures.h"
 #include "ui/program.h"
+#include "ui/repositorycheck.h"
 #include "uitest.h"
 
 using namespace orvane;
@@ -29,6 +32,13 @@ const char* const Authz = "[Ghost:/]\r\n[Good:/]\r\nalice = rw\r\n[Own:/]\r\nali
 
 QImage image(const QIcon& icon) {
     return icon.pixmap(20, 16).toImage();
+}
+
+// Holds the first check of the repositories, once it has found what it found, until released.
+QSemaphore* firstcheckgate = nullptr;
+std::atomic<int> checksmade{0};
+void holdfirstcheck() {
+    if (++checksmade == 1) firstcheckgate->tryAcquire(1, 10000);
 }
 
 }  // namespace
@@ -61,10 +71,13 @@ class RepositoryProblemsTest : public QObject, public WindowFixture {
                 answered = boxes.seen.size();
                 quiet.restart();
             }
+            QWidget* main = shownwindow("Main");
+            // The check of the repositories runs beside the window; what it finds comes after.
+            const auto* check = main ? main->findChild<RepositoryCheck*>() : nullptr;
             if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() != 1 ||
-                quiet.elapsed() < 100)
+                quiet.elapsed() < 100 || (check && check->running()))
                 return;
-            if (QWidget* main = shownwindow("Main")) main->close();
+            if (main) main->close();
         });
         closer.start(10);
         const int code = runprogram();
@@ -184,6 +197,35 @@ private slots:
         // No message for what the start-up says.
         QTest::qWait(300);
         QCOMPARE(stray->seen.size(), 0);
+    }
+
+    // The window is there and lists the repositories before their check is done; a change
+    // meanwhile is checked again, and only what was found after it is said.
+    void thewindowdoesnotwaitforthecheck() {
+        QSemaphore gate;
+        firstcheckgate = &gate;
+        checksmade = 0;
+        repositorycheckhook = holdfirstcheck;
+        window = std::make_unique<Main>();
+        window->show();
+        QCOMPARE(nodetexts(items()), QStringList({"Ghost", "Good", "Own"}));
+        QCOMPARE(image(items()->nodepicture(row("Own"))), image(picture("fload")));
+        BoxAnswerer answers({QMessageBox::No});
+        window->announceitems();
+        QTest::qWait(200);
+        QCOMPARE(answers.seen.size(), 0);
+
+        makeown("Fresh");
+        QVERIFY(window->readnode());
+        gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 1, 10000);
+        repositorycheckhook = nullptr;
+        QVERIFY(checksmade >= 2);
+        QVERIFY(answers.seen[0].text.contains(utf8("Fresh：库文件夹存在")));
+        QVERIFY(answers.seen[0].text.contains("Ghost"));
+        QCOMPARE(image(items()->nodepicture(row("Own"))), image(picture("fload-warn")));
+        QTest::qWait(400);
+        QCOMPARE(answers.seen.size(), 1);
     }
 
     // A deletion that leaves what was there says nothing; a repository that appears in the

@@ -13,6 +13,7 @@
 #include "tools/repository.h"
 #include "ui/messagebox.h"
 #include "ui/nametree.h"
+#include "ui/repositorycheck.h"
 #include "ui/servicestatelabel.h"
 #include "ui/translation.h"
 
@@ -211,16 +212,16 @@ void WindowFixture::begin(const std::string& passwd, const std::string& authz) {
 Main& WindowFixture::startmain() {
     window = std::make_unique<Main>();
     window->show();
-    waitforservicestate();
+    waitforreadings();
     return *window;
 }
 
-void WindowFixture::waitforservicestate() const {
+void WindowFixture::waitforreadings() const {
     auto* label = window->findChild<ServiceStateLabel*>("ServiceState");
-    if (!label) return;
+    auto* check = window->findChild<RepositoryCheck*>("RepositoryCheck");
     QElapsedTimer clock;
     clock.start();
-    while (label->reading() && clock.elapsed() < 10000)
+    while (((label && label->reading()) || (check && check->running())) && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 

@@ -105,11 +105,12 @@ protected:
     // The same with a password file and an access file of these bytes.
     void begin(const std::string& passwd, const std::string& authz);
     // Starts the main window on the installation and shows it, once its first reading of the
-    // service's state is done.
+    // service's state and its first check of the repositories are done.
     Main& startmain();
-    // Waits (bounded) until the main window has no reading of the service's state outstanding,
-    // so that the environment can change without a thread reading it.
-    void waitforservicestate() const;
+    // Waits (bounded) until the main window has no reading of the service's state and no check
+    // of the repositories outstanding, so that the environment can change without a thread
+    // reading it.
+    void waitforreadings() const;
     // Ends the main window with its dialogs, runs the deletions and removes the installation;
     // the texts of the boxes that no step expected, and a line when the guard had to end a
     // wait.

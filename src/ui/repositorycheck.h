@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+#include <optional>
+#include <vector>
+
+#include "tools/health.h"
+
+namespace orvane {
+
+// The repositories checked on a thread of their own: each has a settings file to read, and with
+// thousands of them the window would stand still meanwhile. A request while a check runs makes
+// one more check after it, and only that one's result is told: what a check finds is never older
+// than the latest request.
+class RepositoryCheck : public QObject {
+    Q_OBJECT
+public:
+    explicit RepositoryCheck(QObject* parent);
+    ~RepositoryCheck() override;
+
+    // A check of the installation as it is now.
+    void request();
+    // Whether a check is running or about to.
+    bool running() const { return running_ != nullptr; }
+    // What the last told check found; nothing when the folder or a file could not be read.
+    const std::optional<std::vector<RepositoryProblem>>& found() const { return found_; }
+
+signals:
+    void checked();
+
+private:
+    void start();
+
+    QPointer<QThread> running_;
+    bool again_ = false;
+    std::optional<std::vector<RepositoryProblem>> found_;
+};
+
+// Test seam: when set, called on the check's thread once a check has found what it found,
+// before it is told.
+extern void (*repositorycheckhook)();
+
+}  // namespace orvane
