@@ -149,9 +149,10 @@ void StartUpChecked(benchmark::State& state) {
         auto window = startedwindow();
         const auto* check = window->findChild<orvane::RepositoryCheck*>("RepositoryCheck");
         const std::int64_t deadline = now() + 60'000'000'000;
-        while (check->running() && now() < deadline)
+        const auto checking = [check] { return check->running() || !check->told(); };
+        while (checking() && now() < deadline)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (check->running()) {
+        if (checking()) {
             state.SkipWithError("the check did not end");
             break;
         }

@@ -158,7 +158,9 @@ Main::Main() {
     // What is wrong now is for the start-up to say; later checks tell only what is new.
     check_ = new RepositoryCheck(this);
     connect(check_, &RepositoryCheck::checked, this, &Main::takecheck);
-    check_->request();
+    // The window is painted first: the check reads a file for each repository, and beside the
+    // painting it slows that down. A window that is not painted soon is checked all the same.
+    QTimer::singleShot(500, this, &Main::firstcheck);
     servicestate_->refresh();
 }
 
@@ -201,6 +203,17 @@ void Main::showEvent(QShowEvent* event) {
         centre(this);
         centred_ = true;
     }
+}
+
+void Main::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!checkbegun_) QTimer::singleShot(0, this, &Main::firstcheck);
+}
+
+void Main::firstcheck() {
+    if (checkbegun_) return;
+    checkbegun_ = true;
+    check_->request();
 }
 
 void Main::changeEvent(QEvent* event) {
@@ -342,6 +355,7 @@ void Main::reportnewfault(bool passwd) {
 
 void Main::queuereview() {
     totell_ = totell_.value_or(false);
+    checkbegun_ = true;
     check_->request();
 }
 

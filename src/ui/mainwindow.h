@@ -41,6 +41,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -61,6 +62,7 @@ private:
     void followfiles(bool passwd, bool authz);
     void reportnewfault(bool passwd);
     void queuereview();
+    void firstcheck();
     void takecheck();
     void tellwhenfree();
     void tell(bool all);
@@ -76,6 +78,7 @@ private:
     std::vector<RepositoryProblem> problems_;   // as last found
     std::vector<RepositoryProblem> announced_;  // as last said, or taken as said
     RepositoryCheck* check_;
+    bool checkbegun_ = false;
     bool checked_ = false;        // the start-up's check is done
     std::optional<bool> totell_;  // said once checked: everything (true) or what is new
     bool announcing_ = false;

@@ -48,6 +48,7 @@ void RepositoryCheck::start() {
             return;
         }
         found_ = std::move(*result);
+        told_ = true;
         emit checked();
     });
     thread->start();

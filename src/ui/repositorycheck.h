@@ -24,6 +24,8 @@ public:
     void request();
     // Whether a check is running or about to.
     bool running() const { return running_ != nullptr; }
+    // Whether a check has been told since this was made.
+    bool told() const { return told_; }
     // What the last told check found; nothing when the folder or a file could not be read.
     const std::optional<std::vector<RepositoryProblem>>& found() const { return found_; }
 
@@ -35,6 +37,7 @@ private:
 
     QPointer<QThread> running_;
     bool again_ = false;
+    bool told_ = false;
     std::optional<std::vector<RepositoryProblem>> found_;
 };
 

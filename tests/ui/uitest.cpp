@@ -221,7 +221,10 @@ void WindowFixture::waitforreadings() const {
     auto* check = window->findChild<RepositoryCheck*>("RepositoryCheck");
     QElapsedTimer clock;
     clock.start();
-    while (((label && label->reading()) || (check && check->running())) && clock.elapsed() < 10000)
+    const auto outstanding = [&] {
+        return (label && label->reading()) || (check && (check->running() || !check->told()));
+    };
+    while (outstanding() && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 

@@ -108,8 +108,8 @@ protected:
     // service's state and its first check of the repositories are done.
     Main& startmain();
     // Waits (bounded) until the main window has no reading of the service's state and no check
-    // of the repositories outstanding, so that the environment can change without a thread
-    // reading it.
+    // of the repositories outstanding, and has told one check, so that the environment can
+    // change without a thread reading it.
     void waitforreadings() const;
     // Ends the main window with its dialogs, runs the deletions and removes the installation;
     // the texts of the boxes that no step expected, and a line when the guard had to end a
