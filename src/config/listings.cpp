@@ -24,8 +24,10 @@ std::size_t linesof(std::string_view content) {
 }  // namespace
 
 std::vector<std::string> listusers() {
-    const auto shared = readshared(PasswdPath);
-    const std::string& content = *shared;
+    return listusersof(*readshared(PasswdPath));
+}
+
+std::vector<std::string> listusersof(const std::string& content) {
     // At most one name per line: the tables are sized once, however long the file.
     const std::size_t lines = linesof(content);
     std::vector<std::string_view> names;

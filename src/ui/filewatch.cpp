@@ -53,6 +53,11 @@ void FileWatch::takestate() {
     watchall();
 }
 
+void FileWatch::watchrepositories() {
+    rootwatched_ = true;
+    watchall();
+}
+
 void FileWatch::watchall() {
     // What is watched already stays; what was replaced, removed or made meanwhile is added.
     QStringList wanted;
@@ -60,7 +65,7 @@ void FileWatch::watchall() {
         const QString file = localtext(*path);
         wanted << file << QFileInfo(file).absolutePath();
     }
-    wanted << localtext(rootpath_);
+    if (rootwatched_) wanted << localtext(rootpath_);
     wanted.removeDuplicates();
     const QStringList watched = watcher_.files() + watcher_.directories();
     for (const QString& path : wanted)

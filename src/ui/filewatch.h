@@ -21,6 +21,10 @@ public:
     // `busy` holds the news back while it is true (a message box is open, say): they are told
     // once it is false again.
     FileWatch(QObject* parent, std::function<bool()> busy);
+    // The repository folder is watched from now on. Watching a folder of thousands of
+    // repositories takes the system a while: the start-up does it once the window is painted,
+    // just before the repositories are checked.
+    void watchrepositories();
 
 signals:
     void fileschanged(bool passwd, bool authz);
@@ -39,6 +43,7 @@ private:
     std::string passwdpath_, authzpath_, rootpath_;
     std::size_t passwd_ = 0, authz_ = 0;  // fingerprints of what was last told
     bool rootnoticed_ = false;            // the repository folder changed since last told
+    bool rootwatched_ = false;
 };
 
 }  // namespace orvane

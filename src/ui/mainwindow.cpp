@@ -143,7 +143,9 @@ Main::Main() {
     // The start-up.
     setpaths();
     fillitems();
-    fillusers();
+    // The users' tab is not shown at first: its tree is filled once the window is painted, from
+    // the reading the fault report shares.
+    startusers_ = readshared(PasswdPath);
     fillabout(about_);
     SSTab1->setCurrentIndex(0);
     TreeView1->setFocus(Qt::OtherFocusReason);
@@ -174,6 +176,7 @@ void Main::fillitems() {
 }
 
 void Main::fillusers() {
+    startusers_.reset();  // a reading of the start-up's would be older
     TreeView2->fill(listusers());
 }
 
@@ -207,12 +210,17 @@ void Main::showEvent(QShowEvent* event) {
 
 void Main::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (!checkbegun_) QTimer::singleShot(0, this, &Main::firstcheck);
+    if (!checkbegun_ || startusers_) QTimer::singleShot(0, this, &Main::firstcheck);
 }
 
 void Main::firstcheck() {
+    if (startusers_) {
+        TreeView2->fill(listusersof(*startusers_));
+        startusers_.reset();
+    }
     if (checkbegun_) return;
     checkbegun_ = true;
+    watch_->watchrepositories();
     check_->request();
 }
 
@@ -332,6 +340,7 @@ void Main::followfiles(bool passwd, bool authz) {
         TreeView1->refill(listitems());
     } catch (const FileError&) {
     }
+    startusers_.reset();
     try {
         TreeView2->refill(listusers());
     } catch (const FileError&) {
@@ -355,7 +364,10 @@ void Main::reportnewfault(bool passwd) {
 
 void Main::queuereview() {
     totell_ = totell_.value_or(false);
-    checkbegun_ = true;
+    if (!checkbegun_) {
+        firstcheck();
+        return;
+    }
     check_->request();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,7 +80,8 @@ private:
     std::vector<RepositoryProblem> announced_;  // as last said, or taken as said
     RepositoryCheck* check_;
     bool checkbegun_ = false;
-    bool checked_ = false;        // the start-up's check is done
+    std::shared_ptr<const std::string> startusers_;  // the start-up's reading, until listed
+    bool checked_ = false;                           // the start-up's check is done
     std::optional<bool> totell_;  // said once checked: everything (true) or what is new
     bool announcing_ = false;
     bool tellqueued_ = false;

@@ -107,6 +107,18 @@ private slots:
         QVERIFY(items->selectedrows().isEmpty());
     }
 
+    // The users' tree is filled once the window is painted, from the start-up's reading: a
+    // change told before that stays shown.
+    void achangebeforethefirstpaintstaysshown() {
+        window = std::make_unique<Main>();
+        installation->write("conf/passwd", "[users]\r\ncarol = c\r\n");
+        QTest::qWait(350);  // the watch tells the change; the window is not painted yet
+        window->show();
+        waitforreadings();
+        QTest::qWait(200);
+        QCOMPARE(nodetexts(tree("TreeView2")), QStringList({"carol"}));
+    }
+
     void nodeswhosekeyscoincideareallshown() {
         // user a1 first and user a eleventh both get the key a11; neither may go missing.
         std::string passwd = "[users]\r\na1 = x\r\n";
