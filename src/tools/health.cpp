@@ -36,10 +36,11 @@ struct SharedFile {
     bool exists = false;
 };
 
-// A folder that svnserve opens as a repository: it has the format file svnadmin writes.
-bool isrepository(const fs::path& folder) {
+// A folder that svnserve opens as a repository: it has the format file svnadmin writes. The
+// entry of a folder's listing knows its kind already; only a link needs asking.
+bool isrepository(const fs::directory_entry& folder) {
     std::error_code error;
-    return fs::is_directory(folder, error) && fs::is_regular_file(folder / "format", error);
+    return folder.is_directory(error) && fs::is_regular_file(folder.path() / "format", error);
 }
 
 // A name that stands for one folder directly below the repository root.
@@ -51,12 +52,8 @@ bool isfoldername(const std::string& name) {
 std::set<std::string> repositoryfolders(const fs::path& root) {
     std::set<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-        // The entry's kind comes with the listing; only a link needs asking.
-        std::error_code kind;
-        if (it->is_directory(kind) && fs::is_regular_file(it->path() / "format", kind))
-            names.insert(it->path().filename().string());
-    }
+    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+        if (isrepository(*it)) names.insert(it->path().filename().string());
     return names;
 }
 
@@ -177,8 +174,10 @@ void checksettings(const fs::path& root, const std::string& item, const SharedFi
 
 }  // namespace
 
-CheckedInstallation checkedinstallation() {
-    CheckedInstallation where{apppath("/backupsys/svnroot"), PasswdPath, AuthzPath, nullptr};
+CheckedInstallation checkedinstallation(std::shared_ptr<const std::string> authz) {
+    CheckedInstallation where{apppath("/backupsys/svnroot"), PasswdPath, AuthzPath,
+                              std::move(authz)};
+    if (where.authzcontent) return where;
     try {
         where.authzcontent = readshared(AuthzPath);
     } catch (const FileError&) {
@@ -211,7 +210,10 @@ std::vector<RepositoryProblem> checkrepositories(const CheckedInstallation& wher
 }
 
 bool fixrepository(const RepositoryProblem& problem) {
-    if (!isfoldername(problem.item) || !isrepository(svnroot() / problem.item)) return false;
+    if (!isfoldername(problem.item)) return false;
+    std::error_code error;
+    const fs::directory_entry folder(svnroot() / problem.item, error);
+    if (error || !isrepository(folder)) return false;
     try {
         switch (problem.problem) {
             case Problem::NoSection: {

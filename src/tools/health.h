@@ -30,7 +30,8 @@ struct CheckedInstallation {
     std::string svnroot, passwd, authz;
     std::shared_ptr<const std::string> authzcontent;
 };
-CheckedInstallation checkedinstallation();
+// With `authz`, that reading of the access file; else it is read (shared: see ReadOnce).
+CheckedInstallation checkedinstallation(std::shared_ptr<const std::string> authz = nullptr);
 std::vector<RepositoryProblem> checkrepositories(const CheckedInstallation& where);
 // NoSection: adds the section; OwnSettings, AnonymousAccess: the template; else false.
 bool fixrepository(const RepositoryProblem& problem);

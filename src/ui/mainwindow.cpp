@@ -144,8 +144,10 @@ Main::Main() {
     setpaths();
     fillitems();
     // The users' tab is not shown at first: its tree is filled once the window is painted, from
-    // the reading the fault report shares.
+    // the reading the fault report shares. The first check takes the access file as the tree
+    // was filled from it.
     startusers_ = readshared(PasswdPath);
+    startaccess_ = readshared(AuthzPath);
     fillabout(about_);
     SSTab1->setCurrentIndex(0);
     TreeView1->setFocus(Qt::OtherFocusReason);
@@ -162,7 +164,7 @@ Main::Main() {
     connect(check_, &RepositoryCheck::checked, this, &Main::takecheck);
     // The window is painted first: the check reads a file for each repository, and beside the
     // painting it slows that down. A window that is not painted soon is checked all the same.
-    QTimer::singleShot(500, this, &Main::firstcheck);
+    QTimer::singleShot(500, this, &Main::finishstartup);
     servicestate_->refresh();
 }
 
@@ -172,6 +174,7 @@ Main::~Main() {
 }
 
 void Main::fillitems() {
+    startaccess_.reset();  // a reading of the start-up's would be older
     TreeView1->fill(listitems());
 }
 
@@ -210,10 +213,10 @@ void Main::showEvent(QShowEvent* event) {
 
 void Main::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (!checkbegun_ || startusers_) QTimer::singleShot(0, this, &Main::firstcheck);
+    if (!checkbegun_ || startusers_) QTimer::singleShot(0, this, &Main::finishstartup);
 }
 
-void Main::firstcheck() {
+void Main::finishstartup() {
     if (startusers_) {
         TreeView2->fill(listusersof(*startusers_));
         startusers_.reset();
@@ -221,7 +224,7 @@ void Main::firstcheck() {
     if (checkbegun_) return;
     checkbegun_ = true;
     watch_->watchrepositories();
-    check_->request();
+    check_->request(std::move(startaccess_));
 }
 
 void Main::changeEvent(QEvent* event) {
@@ -340,6 +343,7 @@ void Main::followfiles(bool passwd, bool authz) {
         TreeView1->refill(listitems());
     } catch (const FileError&) {
     }
+    startaccess_.reset();
     startusers_.reset();
     try {
         TreeView2->refill(listusers());
@@ -365,17 +369,14 @@ void Main::reportnewfault(bool passwd) {
 void Main::queuereview() {
     totell_ = totell_.value_or(false);
     if (!checkbegun_) {
-        firstcheck();
+        finishstartup();
         return;
     }
     check_->request();
 }
 
 void Main::takecheck() {
-    if (const auto& found = check_->found()) {
-        problems_ = *found;
-        TreeView1->setnotes(problemnotes(problems_), QStringLiteral("fload-warn"));
-    }
+    if (const auto& found = check_->found()) takeproblems(*found);
     if (!checked_) announced_ = problems_;
     checked_ = true;
     tellwhenfree();
@@ -401,10 +402,14 @@ void Main::tellwhenfree() {
 
 void Main::checkitems() {
     try {
-        problems_ = checkrepositories();
+        takeproblems(checkrepositories());
     } catch (const std::exception&) {
-        return;  // the folder or the file cannot be read now; the next check tells
+        // the folder or the file cannot be read now; the next check tells
     }
+}
+
+void Main::takeproblems(std::vector<RepositoryProblem> found) {
+    problems_ = std::move(found);
     TreeView1->setnotes(problemnotes(problems_), QStringLiteral("fload-warn"));
 }
 

@@ -63,11 +63,12 @@ private:
     void followfiles(bool passwd, bool authz);
     void reportnewfault(bool passwd);
     void queuereview();
-    void firstcheck();
+    void finishstartup();  // what the start-up leaves for after the first paint
     void takecheck();
     void tellwhenfree();
     void tell(bool all);
     void checkitems();
+    void takeproblems(std::vector<RepositoryProblem> found);
     void fixitems(const std::vector<RepositoryProblem>& problems);
 
     TabControl* SSTab1;
@@ -80,8 +81,9 @@ private:
     std::vector<RepositoryProblem> announced_;  // as last said, or taken as said
     RepositoryCheck* check_;
     bool checkbegun_ = false;
-    std::shared_ptr<const std::string> startusers_;  // the start-up's reading, until listed
-    bool checked_ = false;                           // the start-up's check is done
+    // The start-up's readings, until the users' tree and the first check take them.
+    std::shared_ptr<const std::string> startusers_, startaccess_;
+    bool checked_ = false;        // the start-up's check is done
     std::optional<bool> totell_;  // said once checked: everything (true) or what is new
     bool announcing_ = false;
     bool tellqueued_ = false;

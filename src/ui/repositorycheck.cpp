@@ -20,17 +20,17 @@ RepositoryCheck::~RepositoryCheck() {
     running_->wait(QDeadlineTimer(10000));
 }
 
-void RepositoryCheck::request() {
+void RepositoryCheck::request(std::shared_ptr<const std::string> authz) {
     if (running_) {
         again_ = true;
         return;
     }
-    start();
+    start(std::move(authz));
 }
 
-void RepositoryCheck::start() {
+void RepositoryCheck::start(std::shared_ptr<const std::string> authz) {
     auto result = std::make_shared<std::optional<std::vector<RepositoryProblem>>>();
-    QThread* thread = QThread::create([result, where = checkedinstallation()] {
+    QThread* thread = QThread::create([result, where = checkedinstallation(std::move(authz))] {
         try {
             *result = checkrepositories(where);
         } catch (const std::exception&) {
@@ -44,7 +44,7 @@ void RepositoryCheck::start() {
         running_ = nullptr;
         if (again_) {
             again_ = false;
-            start();
+            start(nullptr);  // the installation as it is now
             return;
         }
         found_ = std::move(*result);

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tools/health.h"
@@ -20,8 +22,8 @@ public:
     explicit RepositoryCheck(QObject* parent);
     ~RepositoryCheck() override;
 
-    // A check of the installation as it is now.
-    void request();
+    // A check of the installation as it is now; with `authz`, the access file as just read.
+    void request(std::shared_ptr<const std::string> authz = nullptr);
     // Whether a check is running or about to.
     bool running() const { return running_ != nullptr; }
     // Whether a check has been told since this was made.
@@ -33,7 +35,7 @@ signals:
     void checked();
 
 private:
-    void start();
+    void start(std::shared_ptr<const std::string> authz);
 
     QPointer<QThread> running_;
     bool again_ = false;
