@@ -83,7 +83,9 @@ TEST(WindowsCreationKill, NeverARepositoryWithoutTheTemplateAndTheNextCreationSu
     }
     // Once the killed creations' tools are done, a creation leaves nothing in the staging folder.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_TRUE(createitem("last", [] { return true; }));
+    recorder.messages.clear();
+    EXPECT_TRUE(createitem("last", [] { return true; }))
+        << testing::PrintToString(recorder.texts());
     EXPECT_FALSE(test::exists(AppPath + "\\backupsys\\staging"));
     std::cout << ORVANE_CREATION_KILLS << " kills within " << full.count() * 6 / 5 << " us; "
               << inroot << " left the repository below the root\n";
