@@ -278,10 +278,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.error_occurred) continue;
+            const bool repetition = run.run_type == Run::RT_Iteration && run.repetitions > 1;
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
             const bool middle = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!single && !fastest && !middle) continue;
+            if (!repetition && !single && !fastest && !middle) continue;
             // "<place>/<operation>/<lines>"
             const std::string name = run.run_name.function_name;
             const auto slash = name.find('/');
@@ -290,7 +291,13 @@ public:
             auto& row = rows_[name.substr(0, slash)][name.substr(slash + 1)][lines];
             if (single || fastest) row.time = run.GetAdjustedRealTime();
             const auto floors = run.counters.find("floors");
-            if ((single || middle) && floors != run.counters.end()) row.floors = floors->second;
+            if (floors == run.counters.end()) continue;
+            const double value = floors->second;
+            if (single || middle) row.floors = value;
+            if (repetition) {
+                row.lowest = row.lowest > 0 ? std::min(row.lowest, value) : value;
+                row.highest = std::max(row.highest, value);
+            }
         }
     }
     void Finalize() override {
@@ -298,7 +305,8 @@ public:
         for (const auto& [place, operations] : rows_) {
             std::printf(
                 "\n%s: multiple of the durable replace of the same file, timed beside "
-                "it (median), and growth per ten times the lines (fastest)\n",
+                "it (median, and the range over the repetitions), and growth per ten times "
+                "the lines (fastest)\n",
                 place.c_str());
             for (const auto& [operation, bysize] : operations) {
                 std::printf("  %-16s", operation.c_str());
@@ -308,6 +316,11 @@ public:
                         std::printf(" %5.2fx", row.floors);
                     else
                         std::printf("       ");
+                    // How far the repetitions spread: the machine's noise beside the figure.
+                    if (row.highest > 0)
+                        std::printf(" (%4.2f-%4.2f)", row.lowest, row.highest);
+                    else
+                        std::printf("            ");
                     const auto smaller = bysize.find(lines / 10);
                     if (smaller != bysize.end() && smaller->second.time > 0)
                         std::printf(" (%5.1fx per 10x)", row.time / smaller->second.time);
@@ -322,6 +335,7 @@ public:
 private:
     struct Row {
         double time = 0, floors = 0;
+        double lowest = 0, highest = 0;  // of the floors over the repetitions
     };
     std::map<std::string, std::map<std::string, std::map<long, Row>>> rows_;
 };
