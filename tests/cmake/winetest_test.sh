@@ -24,11 +24,20 @@ child-start-fails-once)
     echo 'C++ exception with description "Internal error. (error 1359)" thrown in the test body.'
     exit 1 ;;
 other-error) started; echo 'C++ exception with description "Access denied. (error 5)"'; exit 1 ;;
+# Wine waits without ever starting the program.
+never-starts) exec sleep 600 ;;
+never-starts-once) [ "$runs" -ge 2 ] && { started; echo "out"; exit 0; }; exec sleep 600 ;;
+# Started, then hangs after its first line.
+hangs) started; echo "first line"; exec sleep 600 ;;
+# Started just before it is late, and slower than that afterwards.
+starts-in-time) sleep 0.5; started; sleep 1.5; echo "out"; exit 0 ;;
 esac
 STANDIN
 chmod +x "$work/wine"
 
 failures=0
+# A second to start, so that a program that never starts costs this test little time.
+export ORVANE_WINE_START_LIMIT=1
 # case, exit code, runs, what stdout must be
 check() {
     rm -f "$work/runs"
@@ -48,6 +57,22 @@ check other-error 1 1 'C++ exception with description "Access denied. (error 5)"
 check fail-without-start 53 3 ""
 check start-fails-once 0 2 "out"
 check child-start-fails-once 0 2 "out"
+check never-starts-once 0 2 "out"
+check never-starts 143 3 ""
+check starts-in-time 0 1 "out"
+# Stopped as CTest stops a test out of time: what the program wrote so far is shown.
+RUNS="$work/runs" "$wrapper" "$work/wine" hangs >"$work/stdout" 2>"$work/stderr" &
+stopping=$!
+sleep 2
+kill -TERM "$stopping"
+wait "$stopping"
+status=$?
+if [ "$status" -ne 143 ] || [ "$(cat "$work/stdout")" != "first line" ]; then
+    echo "FAIL hangs: exit $status (expected 143), stdout: $(cat "$work/stdout")"
+    failures=$((failures + 1))
+else
+    echo "ok   hangs"
+fi
 # The program's error stream stays apart from its output (test listings are read from the output).
 check pass 0 1 "out"
 grep -qx "err" "$work/stderr" || { echo "FAIL pass: the error stream was lost"; failures=$((failures + 1)); }
