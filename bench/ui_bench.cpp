@@ -149,7 +149,7 @@ void StartUpChecked(benchmark::State& state) {
         auto window = startedwindow();
         const auto* check = window->findChild<orvane::RepositoryCheck*>("RepositoryCheck");
         const std::int64_t deadline = now() + 60'000'000'000;
-        const auto checking = [check] { return check->running() || !check->told(); };
+        const auto checking = [check] { return !check->settled(); };
         while (checking() && now() < deadline)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (checking()) {

@@ -26,8 +26,9 @@ public:
     void request(std::shared_ptr<const std::string> authz = nullptr);
     // Whether a check is running or about to.
     bool running() const { return running_ != nullptr; }
-    // Whether a check has been told since this was made.
-    bool told() const { return told_; }
+    // Whether what was last requested has been told: a check was, since this was made, and
+    // none runs.
+    bool settled() const { return told_ && !running(); }
     // What the last told check found; nothing when the folder or a file could not be read.
     const std::optional<std::vector<RepositoryProblem>>& found() const { return found_; }
 

@@ -75,7 +75,7 @@ class RepositoryProblemsTest : public QObject, public WindowFixture {
             // The check of the repositories runs beside the window; what it finds comes after.
             const auto* check = main ? main->findChild<RepositoryCheck*>() : nullptr;
             if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() != 1 ||
-                quiet.elapsed() < 100 || (check && (check->running() || !check->told())))
+                quiet.elapsed() < 100 || (check && !check->settled()))
                 return;
             if (main) main->close();
         });

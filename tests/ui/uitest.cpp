@@ -222,7 +222,7 @@ void WindowFixture::waitforreadings() const {
     QElapsedTimer clock;
     clock.start();
     const auto outstanding = [&] {
-        return (label && label->reading()) || (check && (check->running() || !check->told()));
+        return (label && label->reading()) || (check && !check->settled());
     };
     while (outstanding() && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
