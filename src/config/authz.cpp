@@ -270,25 +270,26 @@ void additemsection(const std::string& item) {
         AuthzPath, FileKind::Authz,
         [&](std::string_view content) {
             const std::string key = rootkey(item);
+            // The file as it is, its last line ended, then the header. It is kept while it is
+            // looked through, so that a large file is on its way to the disk meanwhile.
+            Rebuild output(content, item.size() + 8);
             // Only the headers matter: the options are handed on in blocks, unread.
             struct Look {
                 const std::string& item;
                 const std::string& key;
+                Rebuild& output;
                 bool there = false;
                 void operator()(const Entry& entry) {
                     if (entry.kind == Entry::Kind::Section && isrootof(entry, item, key))
                         there = true;
+                    output.keep(entry.whole);
                 }
                 bool keepsplainoptions() const { return true; }
                 std::string_view wantsname() const { return {}; }
-                void plainoptions(std::string_view) {}
-            } look{item, key};
+                void plainoptions(std::string_view lines) { output.keep(lines); }
+            } look{item, key, output};
             readentries(content, look);
-            const bool there = look.there;
-            if (there) return std::string(content);
-            // The file as it is, its last line ended, then the header.
-            Rebuild output(content, item.size() + 8);
-            output.keep(content.substr(byteordermark(content).size()));
+            if (look.there) return std::string(content);
             output.add("[" + rootsectionof(item) + "]");
             return output.take();
         },

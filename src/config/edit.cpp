@@ -34,6 +34,28 @@ std::optional<Fault> faultoffile(const std::string& path, FileKind kind) {
     }
 }
 
+// Hands the bytes of the edit's rebuild to its head start while the thread's rebuilds are
+// watched for it; an edit begun from within this one gets its own.
+class HeadStartHandover : public detail::Handover {
+public:
+    HeadStartHandover(std::string_view content, detail::HeadStart& to)
+        : Handover(content), to_(to), previous_(detail::handover) {
+        detail::handover = this;
+    }
+    ~HeadStartHandover() override { stop(); }
+    HeadStartHandover(const HeadStartHandover&) = delete;
+    HeadStartHandover& operator=(const HeadStartHandover&) = delete;
+    void take(std::string_view bytes) override { to_.write(bytes); }
+    void drop() override { to_.drop(); }
+    void stop() {
+        if (detail::handover == this) detail::handover = previous_;
+    }
+
+private:
+    detail::HeadStart& to_;
+    detail::Handover* previous_;
+};
+
 }  // namespace
 
 void editfile(const std::string& path, FileKind kind,
@@ -52,7 +74,20 @@ void editfile(const std::string& path, FileKind kind,
         // from what the rebuild changed, and read again in full only when that cannot tell.
         CheckedRead checked(kind == FileKind::Authz, content);
         lastrebuild().valid = false;  // only a rebuild of this edit may describe its result
+        // A large file's new bytes are written out while the rebuild goes on.
+        detail::HeadStart headstart(path);
+        HeadStartHandover handover(content, headstart);
         std::string updated = change(content);
+        handover.stop();
+        const bool changed = updated != content;
+        // What was handed over is the result's beginning only if the result is that rebuild's,
+        // which editors never change in place (see lastrebuild()).
+        if (!changed || updated.data() != handover.result.data() ||
+            updated.size() != handover.result.size())
+            headstart.drop();
+        // The rest is on its way to the disk while it is checked.
+        if (headstart.written() > 0)
+            headstart.write(std::string_view(updated).substr(headstart.written()));
         const bool sure = checked.accepts(updated);
         fault.reset();
         if (!sure) fault = faultof(kind, updated);
@@ -61,7 +96,7 @@ void editfile(const std::string& path, FileKind kind,
         // The old file's verdict matters only when the new one would be refused.
         if (fault && !faultof(kind, content)) throw RefusedEdit(*fault);
         const detail::ReadState read{state, content};
-        if (updated != content) detail::replacecontent(path, updated, &read);
+        if (changed) detail::replacecontent(path, updated, &read, &headstart);
         if (sure) checked.keepwritten(updated);
         giveback(std::move(updated));
         readbuffer() = std::move(content);

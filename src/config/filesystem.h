@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "config/fileerror.h"
 
@@ -81,6 +82,36 @@ void redowhilechanged(const std::string& path, Edit&& edit) {
     }
 }
 
+// A replacement begun before its content is complete: the bytes handed to it are written to
+// the sibling and sent on to the disk while the rest is still being made, so that the sync at
+// the end has less to wait for. Only a head start: whatever fails here is forgotten with the
+// sibling, and replacecontent() then makes the whole replacement itself, failures and all. A
+// platform that cannot send bytes on early takes none. The caller holds the file's FileLock.
+class HeadStart {
+public:
+    explicit HeadStart(std::string path) : path_(std::move(path)) {}
+    ~HeadStart() { drop(); }
+    HeadStart(const HeadStart&) = delete;
+    HeadStart& operator=(const HeadStart&) = delete;
+    // The next bytes of the new content.
+    void write(std::string_view bytes);
+    // What was handed over is not the beginning of the content: the sibling goes, and nothing
+    // more is taken.
+    void drop();
+    // The bytes handed over and written.
+    std::size_t written() const { return written_; }
+
+private:
+    friend void replacecontent(const std::string&, const std::string&, const ReadState*,
+                               HeadStart*);
+    void begin();
+    std::string path_, target_, temporary_;
+    std::intptr_t handle_ = -1;
+    bool existed_ = false;  // the file to be replaced, when the sibling was made
+    bool stopped_ = false;
+    std::size_t written_ = 0;
+};
+
 // Makes `content` the whole content of the file at `path` without ever leaving a half-written
 // file: a sibling temporary file is written, synced and renamed over the old one. A link is
 // followed and its target replaced; the old owner, group, permission bits and access control
@@ -88,9 +119,10 @@ void redowhilechanged(const std::string& path, Edit&& edit) {
 // a new file is owner-only. With `read`, the old file must still be the one that was read just
 // before the rename, else ChangedMeanwhile. On failure the old file is untouched, the temporary
 // file is gone, and FileError is thrown. The caller holds the file's FileLock: temporary
-// siblings that a killed writer left behind are removed first.
+// siblings that a killed writer left behind are removed first. With `started`, whose bytes
+// must be the beginning of `content`, its sibling is used if it is still the one for this file.
 void replacecontent(const std::string& path, const std::string& content,
-                    const ReadState* read = nullptr);
+                    const ReadState* read = nullptr, HeadStart* started = nullptr);
 
 // The file that `path` names once symbolic links are followed: what replacecontent replaces
 // and beside which FileLock keeps its lock file. Throws FileError.

@@ -125,7 +125,7 @@ void keepowner(int fd, const std::string& target, const struct stat& old) {
     refuseowner(target, old, mine.st_uid != old.st_uid);
 }
 
-void writeall(int fd, const std::string& content) {
+void writeall(int fd, std::string_view content) {
     std::size_t done = 0;
     while (done < content.size()) {
         const ssize_t wrote = write(fd, content.data() + done, content.size() - done);
@@ -279,7 +279,48 @@ void readcontent(const std::string& path, std::string& content, bool missingisem
     }
 }
 
-void replacecontent(const std::string& path, const std::string& content, const ReadState* read) {
+void HeadStart::begin() {
+    target_ = resolvelinks(path_);
+    struct stat old;
+    existed_ = stat(target_.c_str(), &old) == 0;
+    if (!existed_ && errno != ENOENT) fail(errno);
+    if (existed_ && !S_ISREG(old.st_mode)) refuseodd(target_, old.st_mode);
+    removeleftovers(folderof(target_), target_);
+    temporary_ = target_ + std::string(TemporaryMark) + std::string(TemporaryTail, 'X');
+    const int fd = mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd < 0) fail(errno);
+    handle_ = fd;
+    // Nothing is written before the owner is kept.
+    if (existed_) keepowner(fd, target_, old);
+}
+
+void HeadStart::write(std::string_view bytes) {
+    if (stopped_ || bytes.empty()) return;
+    try {
+        if (handle_ < 0) begin();
+        const int fd = static_cast<int>(handle_);
+        writeall(fd, bytes);
+        // Only starts the writing out: the sync before the rename still waits for all of it.
+        sync_file_range(fd, static_cast<off_t>(written_), static_cast<off_t>(bytes.size()),
+                        SYNC_FILE_RANGE_WRITE);
+        written_ += bytes.size();
+    } catch (const FileError&) {
+        drop();
+    }
+}
+
+void HeadStart::drop() {
+    if (handle_ >= 0) {
+        close(static_cast<int>(handle_));
+        unlink(temporary_.c_str());
+    }
+    handle_ = -1;
+    written_ = 0;
+    stopped_ = true;
+}
+
+void replacecontent(const std::string& path, const std::string& content, const ReadState* read,
+                    HeadStart* started) {
     const std::string target = resolvelinks(path);
     const std::string folder = folderof(target);
 
@@ -288,10 +329,26 @@ void replacecontent(const std::string& path, const std::string& content, const R
     if (!existed && errno != ENOENT) fail(errno);
     if (existed && !S_ISREG(old.st_mode)) refuseodd(target, old.st_mode);
 
-    removeleftovers(folder, target);
-    std::string temporary = target + std::string(TemporaryMark) + std::string(TemporaryTail, 'X');
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) fail(errno);
+    // A head start is taken over while it is a sibling of this very file. Its owner, mode and
+    // ACL are made the old file's below, as a new sibling's would be.
+    const bool resumed = started && started->handle_ >= 0 && started->target_ == target &&
+                         started->existed_ == existed && started->written_ <= content.size();
+    std::string temporary;
+    int fd = -1;
+    std::size_t done = 0;
+    if (resumed) {
+        fd = static_cast<int>(started->handle_);
+        temporary = std::move(started->temporary_);
+        done = started->written_;
+        started->handle_ = -1;
+        started->drop();
+    } else {
+        if (started) started->drop();
+        removeleftovers(folder, target);
+        temporary = target + std::string(TemporaryMark) + std::string(TemporaryTail, 'X');
+        fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) fail(errno);
+    }
 
     // Steps: give the sibling the old file's owner and group (or give up before writing), write
     // it, give it the old mode and ACL, sync it, check that the old file is still the one that
@@ -300,7 +357,7 @@ void replacecontent(const std::string& path, const std::string& content, const R
     try {
         if (existed) keepowner(fd, target, old);
         step("created");
-        writeall(fd, content);
+        writeall(fd, std::string_view(content).substr(done));
         step("written");
         if (existed) {
             if (fchmod(fd, old.st_mode & 07777) != 0) fail(errno);

@@ -339,7 +339,18 @@ std::string resolvelinks(const std::string& path) {
     return narrow;
 }
 
-void replacecontent(const std::string& path, const std::string& content, const ReadState* read) {
+// Windows has no way to start writing out a file's bytes without waiting for them: it takes no
+// head start.
+void HeadStart::write(std::string_view) {
+    stopped_ = true;
+}
+
+void HeadStart::drop() {
+    stopped_ = true;
+}
+
+void replacecontent(const std::string& path, const std::string& content, const ReadState* read,
+                    HeadStart*) {
     const std::wstring target = resolvewide(widepath(path));
     std::string narrow;
     if (!toacp(target, narrow)) fail(GetLastError());

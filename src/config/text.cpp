@@ -56,6 +56,11 @@ std::string& spare() {
 
 }  // namespace
 
+namespace detail {
+thread_local Handover* handover = nullptr;
+std::size_t handoverbytes = 256 * 1024;
+}  // namespace detail
+
 RebuildRecord& lastrebuild() {
     static thread_local RebuildRecord record;
     return record;
@@ -70,6 +75,26 @@ Rebuild::Rebuild(std::string_view content, std::size_t extra)
     output_.clear();
     output_.reserve(content.size() + extra + 4);
     output_.append(byteordermark(content));
+    detail::Handover* const to = detail::handover;
+    if (to && !to->claimed && to->content.data() == content.data() &&
+        to->content.size() == content.size()) {
+        to->claimed = true;
+        handover_ = to;
+        nexthandover_ = detail::handoverbytes;
+    }
+}
+
+void Rebuild::handon() {
+    // The bytes so far: the copied ones, then the block not yet copied, which is still in
+    // `content_`. Blank lines that may yet go are not among them.
+    if (handed_ < output_.size()) {
+        handover_->take(std::string_view(output_).substr(handed_));
+        handed_ = output_.size();
+    }
+    const std::size_t fromrun = runbegin_ + (handed_ - output_.size());
+    handover_->take(content_.substr(fromrun, runend_ - fromrun));
+    handed_ = size();
+    nexthandover_ = handed_ + detail::handoverbytes;
 }
 
 void Rebuild::keepother(std::string_view whole) {
@@ -109,9 +134,15 @@ void Rebuild::add(std::string_view text) {
     flush();
     record(RebuildPiece::Added, 0, text.size() + lineend_.size());
     output_.append(text).append(lineend_);
+    if (size() >= nexthandover_) handon();
 }
 
 void Rebuild::insert(std::size_t at, std::string_view lines) {
+    if (handover_ && at < handed_) {
+        handover_->drop();
+        handover_ = nullptr;
+        nexthandover_ = SIZE_MAX;
+    }
     flush();
     std::size_t i = 0;
     while (i < pieces_.size() && pieces_[i].at + pieces_[i].size <= at) ++i;
@@ -151,7 +182,11 @@ std::string Rebuild::publish() {
     last.pieces = std::move(pieces_);
     last.valid = valid_;
     pieces_.clear();
-    return std::move(output_);
+    std::string result = std::move(output_);
+    if (handover_) handover_->result = result;
+    handover_ = nullptr;
+    nexthandover_ = SIZE_MAX;
+    return result;
 }
 
 void Rebuild::record(RebuildPiece::Kind kind, std::size_t from, std::size_t size) {

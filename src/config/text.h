@@ -137,6 +137,26 @@ struct RebuildRecord {
     bool valid = false;
 };
 
+namespace detail {
+// Where the rebuild of an edit's content hands on its new bytes once nothing later can change
+// them, so that they are on their way to the disk while the rest is still being made.
+struct Handover {
+    explicit Handover(std::string_view edited) : content(edited) {}
+    std::string_view content;  // only a rebuild of exactly these bytes hands over
+    bool claimed = false;      // by the first such rebuild, which alone hands over
+    std::string_view result;   // that rebuild's result, as it returned it
+    // The next bytes of the result.
+    virtual void take(std::string_view bytes) = 0;
+    // What was taken is no longer the beginning of the result.
+    virtual void drop() = 0;
+    virtual ~Handover() = default;
+};
+extern thread_local Handover* handover;
+// The bytes that a rebuild gathers before it hands them on. Test seam: a few bytes make every
+// edit of a small file hand over as an edit of a large one does.
+extern std::size_t handoverbytes;
+}  // namespace detail
+
 // The record of the last rebuild that this thread finished; it describes a result only when
 // `result` still points at that result's bytes, so an editor returns a rebuild's result as
 // finish() or take() gave it, never changed in place.
@@ -149,6 +169,11 @@ class Rebuild {
 public:
     // `content` must outlive the rebuild; `extra`: bytes to reserve beyond its size.
     explicit Rebuild(std::string_view content, std::size_t extra = 0);
+    // Two rebuilds must never hand over the bytes of one edit.
+    Rebuild(const Rebuild&) = delete;
+    Rebuild& operator=(const Rebuild&) = delete;
+    Rebuild(Rebuild&&) = default;
+    Rebuild& operator=(Rebuild&&) = default;
     // Lines of `content` as they stand there, line ends included (a last line without one
     // gets one).
     void keep(std::string_view whole) {
@@ -156,9 +181,10 @@ public:
         if (blanks_.empty() && runbegin_ != runend_ && !whole.empty() && whole.back() == '\n' &&
             whole.data() == content_.data() + runend_) {
             runend_ += whole.size();
-            return;
+        } else {
+            keepother(whole);
         }
-        keepother(whole);
+        if (size() >= nexthandover_) handon();
     }
     // A blank line goes, unless an indented line follows it (without the blank line svnserve
     // would read that line as the continuation of the option above), or, at the start of a
@@ -178,6 +204,7 @@ public:
 
 private:
     void keepother(std::string_view whole);
+    void handon();
     void flush();
     void record(RebuildPiece::Kind kind, std::size_t from, std::size_t size);
     std::string publish();
@@ -187,6 +214,9 @@ private:
     bool valid_ = true;
     std::vector<std::string_view> blanks_;   // blank lines that go unless an indented line follows
     std::size_t runbegin_ = 0, runend_ = 0;  // a block of `content_` not yet copied
+    detail::Handover* handover_ = nullptr;
+    std::size_t handed_ = 0;               // the bytes so far that were handed over
+    std::size_t nexthandover_ = SIZE_MAX;  // hands over when the bytes so far reach it
 };
 
 }  // namespace orvane

@@ -15,12 +15,20 @@
 #include "config/faults.h"
 #include "config/listings.h"
 #include "config/passwd.h"
+#include "config/text.h"
 #include "support/configgrammar.h"
 #include "support/svnoracle.h"
 #include "support/testsupport.h"
 
 namespace orvane {
 namespace {
+
+// Every edit here hands its new bytes to the replacement as the edit of a large file does, a few
+// at a time, so that what reaches the disk early is judged with the rest.
+const bool handedoverearly = [] {
+    detail::handoverbytes = 8;
+    return true;
+}();
 
 using test::grammar::accessfiles;
 using test::grammar::escaped;

@@ -257,14 +257,68 @@ TEST(FileLock, FourCopiesSavingBackToBackAreNeverRefused) {
               << longest / 1000 << " ms\n";
 }
 
+// A writer that the kill test kills: the lockchild command that writes one complete version of
+// the access file after another, and how a complete version is told from the file's bytes.
+struct Writer {
+    const char* name;
+    const char* command;
+    void (*first)();                  // makes the file and writes version 0 here
+    void (*write)(unsigned version);  // here, as the command does
+    std::optional<unsigned> (*versionof)(const std::string& bytes);
+};
+
+// The whole file rewritten, about 1 MB.
+const Writer Rewrites = {"Rewrites", "churn", [] { rewrite(AuthzPath, test::versiontext(0)); },
+                         [](unsigned version) { rewrite(AuthzPath, test::versiontext(version)); },
+                         [](const std::string& bytes) { return test::completeversion(bytes); }};
+
+// The file as the first save left it: every later save leaves it with only its section's
+// version changed.
+std::string& firstsave() {
+    static std::string bytes;
+    return bytes;
+}
+
+// One repository's section saved again and again into a large access file, as the access
+// dialog saves it: an edit, whose new bytes go to the disk while it is made.
+const Writer Edits = {
+    "Edits", "churnedits",
+    [] {
+        rewrite(AuthzPath, test::largeaccessfile());
+        ASSERT_TRUE(saveitemsection("churn", test::churnsection(0)));
+        firstsave() = test::readbytes(AuthzPath);
+    },
+    [](unsigned version) { ASSERT_TRUE(saveitemsection("churn", test::churnsection(version))); },
+    [](const std::string& bytes) -> std::optional<unsigned> {
+        const std::string& first = firstsave();
+        const std::size_t at = first.rfind(test::churnsection(0));
+        if (at == std::string::npos || bytes.size() < at) return std::nullopt;
+        unsigned version = 0;
+        if (std::sscanf(bytes.c_str() + at, "[churn:/]\r\nuser%u", &version) != 1)
+            return std::nullopt;
+        const std::string section = test::churnsection(version);
+        if (bytes.compare(0, at, first, 0, at) != 0 || bytes.compare(at, section.size(), section) ||
+            bytes.compare(at + section.size(), std::string::npos, first,
+                          at + test::churnsection(0).size()) != 0)
+            return std::nullopt;
+        return version;
+    }};
+
+void PrintTo(const Writer& writer, std::ostream* out) {
+    *out << writer.name;
+}
+
+class KillTest : public testing::TestWithParam<Writer> {};
+
 // About three rewrites' time of a writer here and now (Wine and the sanitizers are slower), so
 // that kills up to then fall into its start, its writes, its syncs and its renames alike. One
 // writer runs for a second; the file is not read meanwhile, since on Windows a reader stops the
 // rename. `version` becomes the file's version after it.
 std::chrono::microseconds killwindow(const test::TempInstallation& installation,
-                                     unsigned& version) {
+                                     const Writer& writing, unsigned& version) {
     const std::string marker = installation.path("measuring");
-    test::ChildProcess writer({Child, "churn", AuthzPath, std::to_string(version + 1), marker});
+    test::ChildProcess writer(
+        {Child, writing.command, AuthzPath, std::to_string(version + 1), marker});
     if (!test::waitforfile(marker, Startup)) return {};
     const auto start = Clock::now();
     std::this_thread::sleep_for(1s);
@@ -275,7 +329,7 @@ std::chrono::microseconds killwindow(const test::TempInstallation& installation,
     writer.kill();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-    const auto found = test::completeversion(test::readbytes(AuthzPath));
+    const auto found = writing.versionof(test::readbytes(AuthzPath));
     if (!found) {
         ADD_FAILURE() << "torn by the first kill";
         return {};
@@ -285,15 +339,16 @@ std::chrono::microseconds killwindow(const test::TempInstallation& installation,
     return made >= 3 ? elapsed * 3 / made : elapsed;
 }
 
-// A child rewrites a file of about 1 MB with one complete version after another and is
-// killed at a random moment, again and again.
-TEST(KillTest, EveryKillLeavesTheOldOrANewCompleteVersion) {
+// A child writes a file of about 1 MB with one complete version after another and is killed at
+// a random moment, again and again.
+TEST_P(KillTest, EveryKillLeavesTheOldOrANewCompleteVersion) {
     constexpr int kills = ORVANE_KILLS;
+    const Writer& writing = GetParam();
     test::TempInstallation installation;
     const std::string path = AuthzPath;
     unsigned version = 0;
-    rewrite(path, test::versiontext(version));
-    const auto window = killwindow(installation, version);
+    writing.first();
+    const auto window = killwindow(installation, writing, version);
     ASSERT_GT(window.count(), 0);
     const unsigned first = version;
 
@@ -304,14 +359,15 @@ TEST(KillTest, EveryKillLeavesTheOldOrANewCompleteVersion) {
     int torn = 0, unchanged = 0, temporaries = 0;
     for (int round = 0; round < kills; ++round) {
         const std::string marker = installation.path("churning-" + std::to_string(round));
-        test::ChildProcess writer({Child, "churn", path, std::to_string(version + 1), marker});
+        test::ChildProcess writer(
+            {Child, writing.command, path, std::to_string(version + 1), marker});
         ASSERT_TRUE(test::waitforfile(marker, Startup));
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         // A writer that failed and ended would leave the file alone: no kill, no test.
         ASSERT_FALSE(writer.wait(0ms)) << "the writer ended by itself before kill " << round;
         writer.kill();
 
-        const auto found = test::completeversion(test::readbytes(path));
+        const auto found = writing.versionof(test::readbytes(path));
         if (!found) {
             ++torn;
         } else {
@@ -326,16 +382,21 @@ TEST(KillTest, EveryKillLeavesTheOldOrANewCompleteVersion) {
         // Nor does any lock stay behind: this would wait and throw.
         ASSERT_NO_THROW(FileLock lock(path)) << "after kill " << round;
     }
-    rewrite(path, test::versiontext(version + 1));
+    writing.write(version + 1);
     EXPECT_EQ(test::temporariesof(installation.path("conf"), "authz"), 0);
     EXPECT_EQ(torn, 0) << "torn files after " << kills << " kills";
-    EXPECT_GT(version, first) << "no kill came after a complete rewrite";
-    EXPECT_EQ(test::completeversion(test::readbytes(path)), version + 1);
+    EXPECT_GT(version, first) << "no kill came after a complete version";
+    EXPECT_EQ(writing.versionof(test::readbytes(path)), version + 1);
     std::cout << "[ figures  ] kills " << kills << " within " << window.count() / 1000
               << " ms of the start, torn " << torn << ", unchanged " << unchanged
               << ", temporary files left by a kill " << temporaries << ", left at the end "
               << test::temporariesof(installation.path("conf"), "authz") << '\n';
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, KillTest, testing::Values(Rewrites, Edits),
+                         [](const testing::TestParamInfo<Writer>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace orvane

@@ -351,6 +351,80 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
     }
 }
 
+// What a rebuild hands over while it is made, with a few bytes gathered each time.
+struct Taken : detail::Handover {
+    explicit Taken(std::string_view content) : Handover(content) {
+        previous = detail::handover;
+        detail::handover = this;
+        handoverbytes = detail::handoverbytes;
+        detail::handoverbytes = 4;
+    }
+    ~Taken() override {
+        detail::handover = previous;
+        detail::handoverbytes = handoverbytes;
+    }
+    void take(std::string_view more) override { bytes.append(more); }
+    void drop() override { ++drops; }
+    std::string bytes;
+    int drops = 0;
+    detail::Handover* previous;
+    std::size_t handoverbytes;
+};
+
+// The bytes a rebuild hands over are always the beginning of its result: blank lines only once
+// it is known that they stay, the line end that a last line gets, added lines, kept blocks
+// copied or not yet. The whole file's edits are judged the same way by the differential test.
+TEST(Rebuild, HandsOverOnlyTheBeginningOfItsResult) {
+    const std::string content =
+        "\xEF\xBB\xBF[a]\r\nx = 1\r\n\r\n  more\r\ny = 2\r\n\r\nz = 3\r\n[b]\r\nlast";
+    Taken taken(content);
+    Rebuild rebuilt(content);
+    readentries(content, [&](const Entry& entry) {
+        if (entry.kind == Entry::Kind::Option && entry.name == "y") return;
+        keepentry(rebuilt, entry);
+        if (entry.kind == Entry::Kind::Section) rebuilt.add("added = " + std::string(entry.name));
+        ASSERT_LE(taken.bytes.size(), rebuilt.size());
+    });
+    const std::string result = rebuilt.finish();
+    EXPECT_EQ(result,
+              "\xEF\xBB\xBF[a]\r\nadded = a\r\nx = 1\r\n\r\n  more\r\nz = 3\r\n[b]\r\nadded = "
+              "b\r\nlast\r\n\r\n");
+    EXPECT_GT(taken.bytes.size(), content.size() / 2);
+    EXPECT_EQ(result.substr(0, taken.bytes.size()), taken.bytes);
+    EXPECT_EQ(taken.drops, 0);
+    // The result it told is the one it returned.
+    EXPECT_EQ(taken.result.data(), result.data());
+    EXPECT_EQ(taken.result.size(), result.size());
+}
+
+TEST(Rebuild, HandsOverNothingOnceItsBeginningChangesNorForAnotherContent) {
+    const std::string content = "[users]\r\nalice = a\r\nbob = b\r\n[x]\r\n";
+    {
+        // Lines inserted before what was handed over: it is dropped, and nothing more comes.
+        Taken taken(content);
+        Rebuild rebuilt(content);
+        rebuilt.keep(content);
+        const std::size_t handed = taken.bytes.size();
+        ASSERT_GT(handed, 0u);
+        rebuilt.insert(9, "carol = c\r\n");
+        rebuilt.add("# end");
+        rebuilt.finish();
+        EXPECT_EQ(taken.drops, 1);
+        EXPECT_EQ(taken.bytes.size(), handed);
+    }
+    {
+        // Only the first rebuild of the edit's own content hands over.
+        const std::string other = content;
+        Taken taken(content);
+        Rebuild first(content), second(content), elsewhere(other);
+        second.keep(content);
+        elsewhere.keep(other);
+        EXPECT_EQ(taken.bytes, "");
+        first.keep(content);
+        EXPECT_EQ(taken.bytes, content);
+    }
+}
+
 // A watch deaf to a user's rules of r or rw hears every other option, whatever stands after
 // the separator: every value of up to five bytes made of spaces, tabs, CRs, "r", "w" and "x",
 // after a user's name and a group's, with either line end, inside a run of such rules.

@@ -5,6 +5,8 @@
 //   try PATH: exit 0 when PATH's lock is taken, 1 when refused
 //   pause APPPATH MARKER: a save that stops after writing its temporary file
 //   churn PATH VERSION MARKER: rewrites PATH with VERSION, VERSION+1, ...
+//   churnedits PATH VERSION MARKER: saves the section of repository "churn" into the access file
+//     PATH with VERSION, VERSION+1, ...
 //   delete APPPATH NAME: deletes user NAME
 //   saveuser APPPATH NAME REPORT: one save of NAME; what it showed goes to REPORT
 //   editor PATH MARKER: rewrites PATH in place, in two pieces, for ever
@@ -117,6 +119,16 @@ int churn(const std::string& path, unsigned version, const std::string& marker) 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (; std::chrono::steady_clock::now() < end; ++version)
         rewrite(path, test::versiontext(version));
+    return 0;
+}
+
+// The same with edits: one repository's section saved into the access file again and again.
+int churnedits(const std::string& path, unsigned version, const std::string& marker) {
+    AuthzPath = path;
+    touch(marker);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (; std::chrono::steady_clock::now() < end; ++version)
+        saveitemsection("churn", test::churnsection(version));
     return 0;
 }
 
@@ -237,6 +249,9 @@ int main(int argc, char** argv) {
         if (command == "churn" && argc == 5)
             return churn(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
                          argv[4]);
+        if (command == "churnedits" && argc == 5)
+            return churnedits(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
+                              argv[4]);
     } catch (const FileError& error) {
         std::cerr << "lockchild: " << error.what() << '\n';
         return 1;

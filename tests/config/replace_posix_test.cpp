@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "config/filelock.h"
+#include "config/filesystem.h"
 #include "config/installation.h"
 #include "config/passwd.h"
 #include "support/testsupport.h"
@@ -36,6 +38,29 @@ TEST(ReplacePosix, PathUnderProcFailsAndNothingChanges) {
     EXPECT_EQ(recorder.messages[0].text, "发生错误:\r\n");
     EXPECT_FALSE(recorder.messages[0].filebytes.empty());
     EXPECT_EQ(recorder.messages[0].title, "错误");
+}
+
+// The bytes of a head start are in the sibling before the replacement is asked for, and the
+// sibling they are in is what becomes the file.
+TEST(ReplacePosix, AHeadStartWritesTheSiblingThatBecomesTheFile) {
+    test::TempInstallation installation;
+    installation.write("conf/authz", "old\r\n");
+    FileLock lock(AuthzPath);
+    detail::HeadStart start(AuthzPath);
+    start.write("[a:/]\r\n");
+    start.write("alice = rw\r\n");
+    EXPECT_EQ(start.written(), 19u);
+    std::string sibling;
+    for (const auto& entry : fs::directory_iterator(installation.path("conf")))
+        if (entry.path().filename().string().rfind("authz.orvane-tmp-", 0) == 0)
+            sibling = entry.path().string();
+    ASSERT_FALSE(sibling.empty());
+    EXPECT_EQ(test::readbytes(sibling), "[a:/]\r\nalice = rw\r\n");
+    const ino_t inode = statof(sibling).st_ino;
+    detail::replacecontent(AuthzPath, "[a:/]\r\nalice = rw\r\nbob = r\r\n", nullptr, &start);
+    EXPECT_EQ(installation.read("conf/authz"), "[a:/]\r\nalice = rw\r\nbob = r\r\n");
+    EXPECT_EQ(statof(AuthzPath).st_ino, inode);
+    EXPECT_FALSE(fs::exists(sibling));
 }
 
 TEST(ReplacePosix, PermissionBitsKept) {

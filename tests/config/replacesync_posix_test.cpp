@@ -17,6 +17,7 @@
 #include "config/authz.h"
 #include "config/installation.h"
 #include "config/passwd.h"
+#include "config/text.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -131,24 +132,30 @@ TEST(ReplaceSync, EveryReplaceSyncsTheNewFileAndThenItsFolder) {
         {"additemsection", "conf/authz", [] { additemsection("other"); }},
         {"dropitemsection", "conf/authz", [] { ASSERT_TRUE(dropitemsection("repo")); }},
     };
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.what);
-        test::TempInstallation installation;
-        test::MessageRecorder recorder;
-        installation.write("conf/passwd", "[users]\r\nalice = pw\r\nbob = pw\r\n");
-        installation.write("conf/authz", "[repo:/]\r\nalice = r\r\nbob = rw\r\n");
-        {
-            std::lock_guard<std::mutex> guard(callsmutex());
-            calls().clear();
+    // Each once as usual and once with the new bytes handed over early, as a large file's are.
+    const std::size_t usual = detail::handoverbytes;
+    for (const std::size_t handoverbytes : {usual, std::size_t{8}})
+        for (const auto& each : cases) {
+            SCOPED_TRACE(std::string(each.what) + ", handed over after " +
+                         std::to_string(handoverbytes));
+            detail::handoverbytes = handoverbytes;
+            test::TempInstallation installation;
+            test::MessageRecorder recorder;
+            installation.write("conf/passwd", "[users]\r\nalice = pw\r\nbob = pw\r\n");
+            installation.write("conf/authz", "[repo:/]\r\nalice = r\r\nbob = rw\r\n");
+            {
+                std::lock_guard<std::mutex> guard(callsmutex());
+                calls().clear();
+            }
+            each.replace();
+            std::vector<Call> seen;
+            {
+                std::lock_guard<std::mutex> guard(callsmutex());
+                seen = calls();
+            }
+            expectdurable(seen, installation.path(each.file), installation.path("conf"));
         }
-        each.replace();
-        std::vector<Call> seen;
-        {
-            std::lock_guard<std::mutex> guard(callsmutex());
-            seen = calls();
-        }
-        expectdurable(seen, installation.path(each.file), installation.path("conf"));
-    }
+    detail::handoverbytes = usual;
 }
 
 // The recording itself: a plain fsync of a file and of a folder is seen as such, so that the

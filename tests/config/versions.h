@@ -48,4 +48,9 @@ inline std::string largeaccessfile() {
     return text;
 }
 
+// The section that the kill test's edits save into largeaccessfile(), one version after another.
+inline std::string churnsection(unsigned version) {
+    return "[churn:/]\r\nuser" + std::to_string(version) + " = rw\r\n";
+}
+
 }  // namespace orvane::test
