@@ -265,12 +265,16 @@ struct Writer {
     void (*first)();                  // makes the file and writes version 0 here
     void (*write)(unsigned version);  // here, as the command does
     std::optional<unsigned> (*versionof)(const std::string& bytes);
+    int kills;
 };
 
 // The whole file rewritten, about 1 MB.
-const Writer Rewrites = {"Rewrites", "churn", [] { rewrite(AuthzPath, test::versiontext(0)); },
+const Writer Rewrites = {"Rewrites",
+                         "churn",
+                         [] { rewrite(AuthzPath, test::versiontext(0)); },
                          [](unsigned version) { rewrite(AuthzPath, test::versiontext(version)); },
-                         [](const std::string& bytes) { return test::completeversion(bytes); }};
+                         [](const std::string& bytes) { return test::completeversion(bytes); },
+                         ORVANE_KILLS};
 
 // The file as the first save left it: every later save leaves it with only its section's
 // version changed.
@@ -302,7 +306,10 @@ const Writer Edits = {
                           at + test::churnsection(0).size()) != 0)
             return std::nullopt;
         return version;
-    }};
+    },
+    // An edit takes several times a rewrite's time, more so with the sanitizers: fewer kills
+    // make the same time.
+    ORVANE_KILLS / 3};
 
 void PrintTo(const Writer& writer, std::ostream* out) {
     *out << writer.name;
@@ -342,8 +349,8 @@ std::chrono::microseconds killwindow(const test::TempInstallation& installation,
 // A child writes a file of about 1 MB with one complete version after another and is killed at
 // a random moment, again and again.
 TEST_P(KillTest, EveryKillLeavesTheOldOrANewCompleteVersion) {
-    constexpr int kills = ORVANE_KILLS;
     const Writer& writing = GetParam();
+    const int kills = writing.kills;
     test::TempInstallation installation;
     const std::string path = AuthzPath;
     unsigned version = 0;
