@@ -339,8 +339,8 @@ std::string resolvelinks(const std::string& path) {
     return narrow;
 }
 
-// Windows has no way to start writing out a file's bytes without waiting for them: it takes no
-// head start.
+// Windows has no call that only starts writing a file's bytes out (FlushFileBuffers waits for
+// all of them): it takes no head start.
 void HeadStart::write(std::string_view) {
     stopped_ = true;
 }
