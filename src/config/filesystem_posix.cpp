@@ -189,6 +189,27 @@ void removeleftovers(const std::string& folder, const std::string& target) {
     closedir(dir);
 }
 
+// The file to be replaced, in `old`; false when there is none. Anything but a regular file is
+// refused.
+bool oldfile(const std::string& target, struct stat& old) {
+    if (stat(target.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) refuseodd(target, old.st_mode);
+        return true;
+    }
+    if (errno != ENOENT) fail(errno);
+    return false;
+}
+
+// A new temporary sibling of `target`, owner-only, once the leftovers of killed writers are gone;
+// its name goes into `temporary`.
+int makesibling(const std::string& target, std::string& temporary) {
+    removeleftovers(folderof(target), target);
+    temporary = target + std::string(TemporaryMark) + std::string(TemporaryTail, 'X');
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) fail(errno);
+    return fd;
+}
+
 // Whether the file at `target` is still the one that was read. A file written just before it
 // was read may still be being written: its writer gets a moment of quiet, and then its times
 // and its bytes must be the same as well.
@@ -282,13 +303,8 @@ void readcontent(const std::string& path, std::string& content, bool missingisem
 void HeadStart::begin() {
     target_ = resolvelinks(path_);
     struct stat old;
-    existed_ = stat(target_.c_str(), &old) == 0;
-    if (!existed_ && errno != ENOENT) fail(errno);
-    if (existed_ && !S_ISREG(old.st_mode)) refuseodd(target_, old.st_mode);
-    removeleftovers(folderof(target_), target_);
-    temporary_ = target_ + std::string(TemporaryMark) + std::string(TemporaryTail, 'X');
-    const int fd = mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd < 0) fail(errno);
+    existed_ = oldfile(target_, old);
+    const int fd = makesibling(target_, temporary_);
     handle_ = fd;
     // Nothing is written before the owner is kept.
     if (existed_) keepowner(fd, target_, old);
@@ -325,9 +341,7 @@ void replacecontent(const std::string& path, const std::string& content, const R
     const std::string folder = folderof(target);
 
     struct stat old;
-    const bool existed = stat(target.c_str(), &old) == 0;
-    if (!existed && errno != ENOENT) fail(errno);
-    if (existed && !S_ISREG(old.st_mode)) refuseodd(target, old.st_mode);
+    const bool existed = oldfile(target, old);
 
     // A head start is taken over while it is a sibling of this very file. Its owner, mode and
     // ACL are made the old file's below, as a new sibling's would be.
@@ -344,10 +358,7 @@ void replacecontent(const std::string& path, const std::string& content, const R
         started->drop();
     } else {
         if (started) started->drop();
-        removeleftovers(folder, target);
-        temporary = target + std::string(TemporaryMark) + std::string(TemporaryTail, 'X');
-        fd = mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0) fail(errno);
+        fd = makesibling(target, temporary);
     }
 
     // Steps: give the sibling the old file's owner and group (or give up before writing), write

@@ -15,7 +15,7 @@
 #include "config/faults.h"
 #include "config/listings.h"
 #include "config/passwd.h"
-#include "config/text.h"
+#include "config/replacewatch.h"
 #include "support/configgrammar.h"
 #include "support/svnoracle.h"
 #include "support/testsupport.h"
@@ -25,10 +25,7 @@ namespace {
 
 // Every edit here hands its new bytes to the replacement as the edit of a large file does, a few
 // at a time, so that what reaches the disk early is judged with the rest.
-const bool handedoverearly = [] {
-    detail::handoverbytes = 8;
-    return true;
-}();
+const test::EarlyHandover handedoverearly;
 
 using test::grammar::accessfiles;
 using test::grammar::escaped;

@@ -8,6 +8,7 @@
 
 #include "config/configfile.h"
 #include "config/installation.h"
+#include "config/replacewatch.h"
 #include "config/text.h"
 
 #include "support/testsupport.h"
@@ -353,22 +354,17 @@ TEST(Reader, BlocksOfOptionsHoldTheLinesThatTheGeneralPathReadsAsOneLineOptions)
 
 // What a rebuild hands over while it is made, with a few bytes gathered each time.
 struct Taken : detail::Handover {
-    explicit Taken(std::string_view content) : Handover(content) {
+    explicit Taken(std::string_view content) : Handover(content), early(4) {
         previous = detail::handover;
         detail::handover = this;
-        handoverbytes = detail::handoverbytes;
-        detail::handoverbytes = 4;
     }
-    ~Taken() override {
-        detail::handover = previous;
-        detail::handoverbytes = handoverbytes;
-    }
+    ~Taken() override { detail::handover = previous; }
     void take(std::string_view more) override { bytes.append(more); }
     void drop() override { ++drops; }
     std::string bytes;
     int drops = 0;
     detail::Handover* previous;
-    std::size_t handoverbytes;
+    test::EarlyHandover early;
 };
 
 // The bytes a rebuild hands over are always the beginning of its result: blank lines only once

@@ -9,7 +9,6 @@
 #include "config/filelock.h"
 #include "config/installation.h"
 #include "config/replacewatch.h"
-#include "config/text.h"
 #include "support/testsupport.h"
 
 namespace orvane {
@@ -187,8 +186,7 @@ TEST(Edit, WritesWhatTheChangeReturnedWhateverItsRebuildHandedOver) {
          },
          old},
     };
-    const std::size_t handoverbytes = detail::handoverbytes;
-    detail::handoverbytes = 8;
+    test::EarlyHandover early;
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
         test::TempInstallation installation;
@@ -200,7 +198,6 @@ TEST(Edit, WritesWhatTheChangeReturnedWhateverItsRebuildHandedOver) {
         EXPECT_EQ(installation.read("conf/passwd"), each.expected);
         EXPECT_EQ(test::temporariesof(installation.path("conf"), "passwd"), 0);
     }
-    detail::handoverbytes = handoverbytes;
 }
 
 }  // namespace

@@ -11,13 +11,14 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/authz.h"
 #include "config/installation.h"
 #include "config/passwd.h"
-#include "config/text.h"
+#include "config/replacewatch.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -133,12 +134,11 @@ TEST(ReplaceSync, EveryReplaceSyncsTheNewFileAndThenItsFolder) {
         {"dropitemsection", "conf/authz", [] { ASSERT_TRUE(dropitemsection("repo")); }},
     };
     // Each once as usual and once with the new bytes handed over early, as a large file's are.
-    const std::size_t usual = detail::handoverbytes;
-    for (const std::size_t handoverbytes : {usual, std::size_t{8}})
+    for (const bool early : {false, true})
         for (const auto& each : cases) {
-            SCOPED_TRACE(std::string(each.what) + ", handed over after " +
-                         std::to_string(handoverbytes));
-            detail::handoverbytes = handoverbytes;
+            SCOPED_TRACE(std::string(each.what) + (early ? ", handed over early" : ""));
+            std::optional<test::EarlyHandover> handover;
+            if (early) handover.emplace();
             test::TempInstallation installation;
             test::MessageRecorder recorder;
             installation.write("conf/passwd", "[users]\r\nalice = pw\r\nbob = pw\r\n");
@@ -155,7 +155,6 @@ TEST(ReplaceSync, EveryReplaceSyncsTheNewFileAndThenItsFolder) {
             }
             expectdurable(seen, installation.path(each.file), installation.path("conf"));
         }
-    detail::handoverbytes = usual;
 }
 
 // The recording itself: a plain fsync of a file and of a folder is seen as such, so that the

@@ -6,6 +6,7 @@
 
 #include "config/filesystem.h"
 #include "config/installation.h"
+#include "config/text.h"
 
 namespace orvane::test {
 
@@ -40,6 +41,21 @@ private:
         const auto it = steps().find(step);
         return it == steps().end() ? 0 : it->second;
     }
+};
+
+// While it lives, every edit hands its new bytes to the replacement a few at a time, as the edit
+// of a large file does.
+class EarlyHandover {
+public:
+    explicit EarlyHandover(std::size_t bytes = 8) : usual_(detail::handoverbytes) {
+        detail::handoverbytes = bytes;
+    }
+    ~EarlyHandover() { detail::handoverbytes = usual_; }
+    EarlyHandover(const EarlyHandover&) = delete;
+    EarlyHandover& operator=(const EarlyHandover&) = delete;
+
+private:
+    std::size_t usual_;
 };
 
 }  // namespace orvane::test
